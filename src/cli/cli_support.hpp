@@ -1,0 +1,39 @@
+// Shared pieces of the command-line tool: exit codes, terminal output in
+// UTF-8, and the usage error a command raises for bad arguments.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace journex::cli {
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitRefused = 1,  // a refusal or an outcome message of the program
+  kExitUsage = 2,
+  kExitError = 3,  // an error report (file, conversion, index)
+};
+
+// Bad arguments found after parsing (exit 2). The text is UTF-8.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Prints a Windows-1251 text as a line of UTF-8 on standard output.
+void Say(const std::string& cp1251);
+// The same on standard error.
+void SayError(const std::string& cp1251);
+
+// A command registers itself on the app; its callback stores the exit code.
+using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);
+
+void AddDecodeCommand(CLI::App& app, int& exit_code);
+void AddReportCommand(CLI::App& app, int& exit_code);
+
+}  // namespace journex::cli

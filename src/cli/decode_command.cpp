@@ -1,0 +1,67 @@
+// journex-cli decode IMAGE -o OUT.mes
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "cli_support.hpp"
+#include "files/commands.hpp"
+#include "files/journal_file.hpp"
+#include "files/line_io.hpp"
+#include "journal/decoder.hpp"
+#include "journal/image.hpp"
+#include "journal/journal_table.hpp"
+
+namespace journex::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DecodeOptions {
+  std::string image;
+  std::string output;
+};
+
+int RunDecode(const DecodeOptions& options) {
+  const std::string bytes = ReadFileBytes(options.image);
+  if (bytes.size() > kImageSize) {
+    throw UsageError("the image file holds " + std::to_string(bytes.size()) +
+                     " bytes; a journal image has at most 16000");
+  }
+  JournalImage image{};
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+
+  JournalTable table = MakeStartupJournalTable();
+  ClearJournalTable(table);
+  const DecodeOutcome outcome = DecodeJournal(image, table);
+  int code = kExitOk;
+  if (outcome.events_not_received != 0) {
+    Say(EventsBeyondImageMessage());
+    code = kExitRefused;
+  }
+  if (outcome.non_standard) {
+    Say(NonStandardJournalMessage());
+    code = kExitRefused;
+  }
+  if (IsJournalEmpty(table)) {
+    Say(NoEventsToSaveMessage());
+    return kExitRefused;
+  }
+  WriteLines(options.output, BuildJournalLines(table));
+  return code;
+}
+
+}  // namespace
+
+void AddDecodeCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<DecodeOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "decode", "Decode a journal image into a journal file, as Save all writes it");
+  cmd->add_option("image", options->image,
+                  "Journal image as received from the panel (<= 16000 bytes)")
+      ->required();
+  cmd->add_option("-o,--output", options->output, "Journal file to write (*.mes)")->required();
+  cmd->callback([options, &exit_code] { exit_code = RunDecode(*options); });
+}
+
+}  // namespace journex::cli

@@ -1,0 +1,32 @@
+// journex-cli: the program's journal operations from a terminal. Files are
+// read and written exactly as the desktop program does; messages are the
+// program's own texts, printed in UTF-8.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "cli_support.hpp"
+#include "journal/error.hpp"
+
+int main(int argc, char** argv) {
+  using namespace journex::cli;
+  CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
+  app.require_subcommand(1);
+  int exit_code = kExitOk;
+  for (CommandRegistrar add : {&AddDecodeCommand, &AddReportCommand})
+    add(app, exit_code);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return kExitUsage;
+  } catch (const journex::ErrorReport& e) {
+    SayError(e.Text());
+    return kExitError;
+  }
+  return exit_code;
+}

@@ -1,0 +1,71 @@
+// journex-cli report JOURNAL.mes -o REPORT [--selected]
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+
+#include "cli_support.hpp"
+#include "files/commands.hpp"
+#include "files/journal_file.hpp"
+#include "files/report.hpp"
+#include "journal/journal_table.hpp"
+
+namespace journex::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReportOptions {
+  std::string journal;
+  std::string output;
+  bool selected = false;
+};
+
+int RunReport(const ReportOptions& options) {
+  const fs::path journal_path = options.journal;
+  const fs::path report_path = options.output;
+  std::error_code ec;
+  if (fs::exists(report_path, ec) && fs::equivalent(journal_path, report_path, ec)) {
+    throw UsageError("the report would overwrite the journal file; choose another output name");
+  }
+  JournalTable journal = MakeStartupJournalTable();
+  JournalTable report;
+  switch (OpenJournalFile(journal_path, journal, report)) {
+    case OpenOutcome::kNotFound:
+      Say(FileDoesNotExistStatus());
+      return kExitRefused;
+    case OpenOutcome::kRejected:
+      Say(FileRejectedMessage());
+      return kExitRefused;
+    case OpenOutcome::kOpened:
+      break;
+  }
+  const bool has_events =
+      options.selected ? ReportTableHasEvents(journal) : !IsJournalEmpty(journal);
+  if (!has_events) {
+    Say(NoEventsToSaveMessage());
+    return kExitRefused;
+  }
+  const ReportStyle& style = options.selected ? SaveSelectedReportStyle() : SaveAllReportStyle();
+  fs::path absolute = fs::absolute(report_path, ec);
+  if (ec)
+    absolute = report_path;
+  WriteLines(report_path, BuildReportLines(BuildJournalLines(journal), style, PathText(absolute)));
+  Say(WrittenToStatus(report_path));
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddReportCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<ReportOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "report",
+      "Write the printable report of a journal file, as Save all (or Save selected) does");
+  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Report file to write")->required();
+  cmd->add_flag("--selected", options->selected,
+                "Lay the report out as Save selected does (title and header)");
+  cmd->callback([options, &exit_code] { exit_code = RunReport(*options); });
+}
+
+}  // namespace journex::cli

@@ -1,0 +1,85 @@
+#include "files/commands.hpp"
+
+#include <array>
+
+#include "files/journal_file.hpp"
+#include "journal/text.hpp"
+
+namespace journex {
+namespace fs = std::filesystem;
+
+std::string NoEventsToSaveMessage() {
+  return Ru("Нет событий для записи!");
+}
+std::string FileDoesNotExistStatus() {
+  return Ru("Файла не существует.");
+}
+std::string FileRejectedMessage() {
+  return Ru("Выбранный файл не соответствует программе!");
+}
+std::string FileRejectedStatus() {
+  return Ru("Выбранный файл не соответствует программе.");
+}
+std::string JournalWrittenStatus() {
+  return Ru("Запись журнала в файл завершена.");
+}
+std::string WrittenToStatus(const fs::path& report) {
+  return Ru("Записано в ") + PathText(report);
+}
+std::string OpenedStatus(const fs::path& file) {
+  return Ru("Чтение журнала из файла (") + PathText(file.filename()) + Ru(") завершено.");
+}
+
+std::string MonthName(int month) {
+  static const std::array<const char*, 12> names = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  return names.at(static_cast<std::size_t>(month - 1));
+}
+
+std::string ProposedSaveAllName(int day, int month) {
+  return "report-KUZ_" + Decimal(day) + "-" + MonthName(month);
+}
+
+std::string ProposedSaveSelectedName(int day, int month) {
+  return "filtered report-KUZ_" + Decimal(day) + "-" + MonthName(month);
+}
+
+bool IsEmptySearchResult(const JournalTable& report) {
+  return report.Cell(kDateColumn, 1) == JournalHeader()[kDateColumn];
+}
+
+bool ReportTableHasEvents(const JournalTable& report) {
+  return !IsJournalEmpty(report) && !IsEmptySearchResult(report);
+}
+
+fs::path SaveTableWithReport(const JournalTable& table, const fs::path& journal_path,
+                             const ReportStyle& style, bool report_as_doc,
+                             const std::function<void()>& after_journal) {
+  const Lines lines = BuildJournalLines(table);
+  WriteLines(journal_path, lines);
+  const fs::path report_path = ReportPathFor(journal_path, report_as_doc);
+  if (after_journal)
+    after_journal();
+  std::error_code ec;
+  fs::path absolute = fs::absolute(report_path, ec);
+  if (ec)
+    absolute = report_path;
+  WriteLines(report_path, BuildReportLines(lines, style, PathText(absolute)));
+  return report_path;
+}
+
+OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, JournalTable& report) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    return OpenOutcome::kNotFound;
+  ClearJournalTable(report);
+  ClearJournalTable(journal);
+  const Lines lines = ReadLines(path);
+  if (!CheckJournalFile(lines))
+    return OpenOutcome::kRejected;
+  FillJournalFromLines(lines, journal);
+  return OpenOutcome::kOpened;
+}
+
+}  // namespace journex

@@ -1,0 +1,175 @@
+#include "files/line_io.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "journal/error.hpp"
+#include "journal/text.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace journex {
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void FailWrite(const fs::path& path) {
+  throw ErrorReport(Ru("Ошибка: не удается записать файл \"") + PathText(path) + "\".");
+}
+
+fs::path TemporaryNameBeside(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+#ifndef _WIN32
+  const long pid = static_cast<long>(::getpid());
+#else
+  const long pid = 0;
+#endif
+  fs::path name = target.filename();
+  name += ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++);
+  return target.parent_path() / ("." + name.string());
+}
+
+}  // namespace
+
+Lines SplitLines(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos)
+    bytes = bytes.substr(0, nul);
+  Lines lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(bytes.substr(start, i - start));
+      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < bytes.size())
+    lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+std::string JoinLines(const Lines& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines)
+    size += line.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
+  return bytes;
+}
+
+Lines ReadLines(const fs::path& path) {
+  return SplitLines(ReadFileBytes(path));
+}
+
+void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
+  std::error_code ec;
+  fs::path target = requested;
+  // Write through a link to the file it names rather than replacing the link.
+  if (fs::is_symlink(target, ec)) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec)
+      FailWrite(requested);
+  }
+  const fs::path temp = TemporaryNameBeside(target);
+#ifndef _WIN32
+  mode_t mode = 0666;
+  struct stat existing {};
+  const bool had_target = ::stat(target.c_str(), &existing) == 0;
+  if (had_target)
+    mode = existing.st_mode & 07777;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    FailWrite(requested);
+  bool ok = true;
+  if (had_target)
+    ok = ::fchmod(fd, mode) == 0;
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (ok && left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      ok = false;
+      break;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (ok)
+    ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0)
+    ok = false;
+  if (ok)
+    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    FailWrite(requested);
+  }
+  // Make the rename itself durable.
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+#else
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      FailWrite(requested);
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    FailWrite(requested);
+  }
+#endif
+}
+
+void WriteLines(const fs::path& path, const Lines& lines) {
+  WriteFileSafely(path, JoinLines(lines));
+}
+
+std::string PathText(const fs::path& path) {
+#ifdef _WIN32
+  const auto u8 = path.u8string();
+  return ToCp1251(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+#else
+  return ToCp1251(path.native());
+#endif
+}
+
+}  // namespace journex

@@ -1,0 +1,156 @@
+// The command-line tool run as a user would: arguments, exit status, files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "files/journal_file.hpp"
+#include "files/line_io.hpp"
+#include "files/report.hpp"
+#include "journal/decoder.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ImageBuilder;
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Result Cli(const std::vector<std::string>& args) {
+  std::string command = Quote(JOURNEX_CLI);
+  for (const auto& a : args)
+    command += " " + Quote(a);
+  command += " 2>&1";
+  Result result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ImageBytes(const JournalImage& image, std::size_t size = kImageSize) {
+  return std::string(reinterpret_cast<const char*>(image.data()), size);
+}
+
+JournalImage ThreeEventImage() {
+  ImageBuilder b;
+  b.Count(3).Ring(1).Name(2, 8);
+  b.Event(0, {.code = 3, .number = 4, .day = 2, .month = 3, .year = 7, .hour = 11, .partition = 2});
+  b.Event(1, {.code = 16, .number = 5, .day = 1, .month = 3, .year = 7, .hour = 9, .partition = 2});
+  b.Event(2, {.code = 20, .day = 1, .month = 3, .year = 7, .hour = 10});
+  return b.Get();
+}
+
+TEST(CliDecode, WritesTheDecodedTableAsAJournalFile) {
+  test::TempDir dir;
+  WriteBytes(dir / "image.bin", ImageBytes(ThreeEventImage(), 600));  // shorter: the rest reads 0
+  const Result r = Cli({"decode", (dir / "image.bin").string(), "-o", (dir / "out.mes").string()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  JournalTable expected = MakeStartupJournalTable();
+  ClearJournalTable(expected);
+  DecodeJournal(ThreeEventImage(), expected);
+  EXPECT_EQ(ReadFileBytes(dir / "out.mes"), JoinLines(BuildJournalLines(expected)));
+  EXPECT_EQ(ReadLines(dir / "out.mes")[1].substr(0, 18), "01.03.07R09:00:00R");
+}
+
+TEST(CliDecode, OutcomesAndBadInput) {
+  test::TempDir dir;
+  const std::string out = (dir / "out.mes").string();
+
+  WriteBytes(dir / "empty.bin", "");
+  Result r = Cli({"decode", (dir / "empty.bin").string(), "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Нет событий для записи!"), std::string::npos);
+  EXPECT_FALSE(fs::exists(out));
+
+  ImageBuilder truncated;
+  truncated.Count(5).Event(0, {});  // slots 1 to 4 were never received: all zero
+  WriteBytes(dir / "cut.bin", ImageBytes(truncated.Get(), 600));
+  r = Cli({"decode", (dir / "cut.bin").string(), "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("нестандартный вид"), std::string::npos);
+  EXPECT_EQ(ReadLines(out)[0], "5");
+
+  WriteBytes(dir / "long.bin", std::string(16001, '\0'));
+  r = Cli({"decode", (dir / "long.bin").string(), "-o", out});
+  EXPECT_EQ(r.status, 2);
+
+  r = Cli({"decode", (dir / "missing.bin").string(), "-o", out});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.output.find("missing.bin"), std::string::npos);
+
+  EXPECT_EQ(Cli({"decode"}).status, 2);
+  EXPECT_EQ(Cli({"decode", "--help"}).status, 0);
+}
+
+TEST(CliReport, WritesTheSaveAllOrSaveSelectedReport) {
+  test::TempDir dir;
+  JournalTable table = MakeStartupJournalTable();
+  ClearJournalTable(table);
+  DecodeJournal(ThreeEventImage(), table);
+  const Lines lines = BuildJournalLines(table);
+  WriteLines(dir / "j.mes", lines);
+
+  Result r = Cli({"report", (dir / "j.mes").string(), "-o", (dir / "r.doc").string()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadFileBytes(dir / "r.doc"),
+            JoinLines(BuildReportLines(lines, SaveAllReportStyle(), PathText(dir / "r.doc"))));
+
+  r = Cli({"report", (dir / "j.mes").string(), "-o", (dir / "s.txt").string(), "--selected"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadLines(dir / "s.txt")[3], SaveSelectedReportStyle().header_line);
+}
+
+TEST(CliReport, RefusalsAndErrorsWriteNothing) {
+  test::TempDir dir;
+  const std::string out = (dir / "r.doc").string();
+  WriteLines(dir / "foreign.mes", {"hello", "hello world"});
+  Result r = Cli({"report", (dir / "foreign.mes").string(), "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Выбранный файл не соответствует программе!"), std::string::npos);
+
+  WriteLines(dir / "empty.mes", {"1", "RRRRRRRRR"});  // an empty date cell
+  r = Cli({"report", (dir / "empty.mes").string(), "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Нет событий для записи!"), std::string::npos);
+
+  // Save selected refuses the empty-result marker of a search.
+  WriteLines(dir / "marker.mes", {"1", JournalHeader()[kDateColumn] + "RRRRRR"});
+  r = Cli({"report", (dir / "marker.mes").string(), "-o", out, "--selected"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Нет событий для записи!"), std::string::npos);
+  WriteLines(dir / "count.mes", {"x", "14.12.07R09:30:15RRRRR"});
+  r = Cli({"report", (dir / "count.mes").string(), "-o", out});
+  EXPECT_EQ(r.status, 3);
+  WriteLines(dir / "short.mes", {"1"});
+  EXPECT_EQ(Cli({"report", (dir / "short.mes").string(), "-o", out}).status, 3);
+  EXPECT_FALSE(fs::exists(out));
+
+  WriteLines(dir / "j.mes", {"1", "14.12.07R09:30:15RRRRR"});
+  EXPECT_EQ(Cli({"report", (dir / "j.mes").string(), "-o", (dir / "j.mes").string()}).status, 2);
+  EXPECT_EQ(ReadLines(dir / "j.mes")[0], "1");
+}
+
+}  // namespace
+}  // namespace journex

@@ -1,0 +1,97 @@
+#include "files/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "files/journal_file.hpp"
+#include "journal/error.hpp"
+#include "journal/text.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+
+JournalTable ThreeEvents() {
+  JournalTable table;
+  table.SetRowCount(4);
+  for (int r = 1; r <= 3; ++r) {
+    table.Row(r) = {" " + Decimal(r),
+                    "0" + Decimal(r) + ".02.07",
+                    "12:00:00",
+                    Ru("Взят"),
+                    Ru("раздел №1 "),
+                    Ru("по коду №1"),
+                    ""};
+  }
+  return table;
+}
+
+TEST(SaveCommand, WritesJournalAndReportBesideIt) {
+  test::TempDir dir;
+  bool journal_written = false;
+  const fs::path report = SaveTableWithReport(ThreeEvents(), dir / "week.mes", SaveAllReportStyle(),
+                                              false, [&] { journal_written = true; });
+  EXPECT_TRUE(journal_written);
+  EXPECT_EQ(report, dir / "week.txt");
+  EXPECT_EQ(ReadLines(dir / "week.mes").size(), 4u);
+  const Lines lines = ReadLines(report);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], SaveAllReportStyle().title_prefix + PathText(dir / "week.txt"));
+  EXPECT_EQ(WrittenToStatus(report), Ru("Записано в ") + PathText(report));
+}
+
+TEST(SaveCommand, ReportNamedLikeTheJournalNeverReplacesIt) {
+  test::TempDir dir;
+  const fs::path report =
+      SaveTableWithReport(ThreeEvents(), dir / "week.txt", SaveAllReportStyle(), false);
+  EXPECT_EQ(report, dir / "week-report.txt");
+  EXPECT_EQ(ReadLines(dir / "week.txt")[0], "3");
+}
+
+TEST(SaveCommand, RefusalTestsAndProposedNames) {
+  JournalTable report;
+  EXPECT_FALSE(ReportTableHasEvents(report));
+  report.Row(1) = JournalHeader();
+  EXPECT_TRUE(IsEmptySearchResult(report));
+  EXPECT_FALSE(ReportTableHasEvents(report));
+  EXPECT_TRUE(ReportTableHasEvents(ThreeEvents()));
+  EXPECT_EQ(ProposedSaveAllName(5, 3), "report-KUZ_5-March");
+  EXPECT_EQ(ProposedSaveSelectedName(31, 12), "filtered report-KUZ_31-December");
+}
+
+TEST(OpenCommand, MissingRejectedAndGoodFiles) {
+  test::TempDir dir;
+  JournalTable journal = ThreeEvents();
+  JournalTable report = ThreeEvents();
+  EXPECT_EQ(OpenJournalFile(dir / "none.mes", journal, report), OpenOutcome::kNotFound);
+  EXPECT_EQ(journal.RowCount(), 4);  // untouched
+
+  WriteLines(dir / "text.mes", {"hello", "hello world"});
+  EXPECT_EQ(OpenJournalFile(dir / "text.mes", journal, report), OpenOutcome::kRejected);
+  EXPECT_TRUE(IsJournalEmpty(journal));
+  EXPECT_TRUE(IsJournalEmpty(report));
+
+  WriteLines(dir / "good.mes", BuildJournalLines(ThreeEvents()));
+  report = ThreeEvents();
+  EXPECT_EQ(OpenJournalFile(dir / "good.mes", journal, report), OpenOutcome::kOpened);
+  EXPECT_EQ(journal.RowCount(), 4);
+  EXPECT_EQ(journal.Cell(0, 3), "3");
+  EXPECT_EQ(journal.Cell(kDateColumn, 3), "03.02.07");
+  EXPECT_TRUE(IsJournalEmpty(report));
+  EXPECT_EQ(OpenedStatus(dir / "good.mes"), Ru("Чтение журнала из файла (good.mes) завершено."));
+}
+
+TEST(OpenCommand, FilesThatCannotBeTestedOrCountedAreErrorReports) {
+  test::TempDir dir;
+  JournalTable journal = ThreeEvents();
+  JournalTable report;
+  WriteLines(dir / "short.mes", {"1"});
+  EXPECT_THROW(OpenJournalFile(dir / "short.mes", journal, report), ErrorReport);
+  EXPECT_TRUE(IsJournalEmpty(journal));
+  WriteLines(dir / "count.mes", {"three", "14.12.07R09:30:15RRRRR"});
+  EXPECT_THROW(OpenJournalFile(dir / "count.mes", journal, report), ErrorReport);
+}
+
+}  // namespace
+}  // namespace journex
