@@ -23,11 +23,17 @@ struct DecodeOptions {
 };
 
 int RunDecode(const DecodeOptions& options) {
+  const auto too_long = [](std::uintmax_t size) {
+    return UsageError("the image file holds " + std::to_string(size) +
+                      " bytes; a journal image has at most 16000");
+  };
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(options.image, ec);
+  if (!ec && size > kImageSize)
+    throw too_long(size);
   const std::string bytes = ReadFileBytes(options.image);
-  if (bytes.size() > kImageSize) {
-    throw UsageError("the image file holds " + std::to_string(bytes.size()) +
-                     " bytes; a journal image has at most 16000");
-  }
+  if (bytes.size() > kImageSize)
+    throw too_long(bytes.size());
   JournalImage image{};
   std::copy(bytes.begin(), bytes.end(), image.begin());
 

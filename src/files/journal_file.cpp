@@ -73,6 +73,11 @@ long long ReadCountLine(std::string_view line) {
   return value;
 }
 
+ErrorReport MissingEventLinesError(long long count, long long present) {
+  return ErrorReport(Ru("Ошибка: в файле указано событий: ") + Decimal(count) +
+                     Ru(", а строк событий в нем только ") + Decimal(present) + ".");
+}
+
 void FillJournalFromLines(const Lines& lines, JournalTable& table) {
   const long long n = ReadCountLine(lines.at(0));
   if (n <= 0) {
@@ -90,10 +95,8 @@ void FillJournalFromLines(const Lines& lines, JournalTable& table) {
     for (int c = 1; c < kColumns; ++c)
       row[static_cast<std::size_t>(c)] = fields[c - 1];
   }
-  if (rows < n) {
-    throw ErrorReport(Ru("Ошибка: в файле указано событий: ") + Decimal(n) +
-                      Ru(", а строк событий в нем только ") + Decimal(present) + ".");
-  }
+  if (rows < n)
+    throw MissingEventLinesError(n, present);
 }
 
 }  // namespace journex

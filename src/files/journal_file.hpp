@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/line_io.hpp"
+#include "journal/error.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {
@@ -37,6 +38,10 @@ void SplitJournalLine(std::string_view line, JournalFields& fields);
 // The integer value of a count line; ErrorReport when it is not a decimal
 // integer.
 long long ReadCountLine(std::string_view line);
+
+// The error report for a count line that promises more event lines than
+// the file holds.
+ErrorReport MissingEventLinesError(long long count, long long present);
 
 // Fills the journal table from the lines of an accepted file: N data rows
 // numbered 1 to N, cells from the event lines. A count of 0 or less leaves

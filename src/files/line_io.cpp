@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "journal/error.hpp"
@@ -35,6 +34,10 @@ fs::path TemporaryNameBeside(const fs::path& target) {
   fs::path name = target.filename();
   name += ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++);
   return target.parent_path() / ("." + name.string());
+}
+
+[[noreturn]] void FailRead(const fs::path& path) {
+  throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
 }
 
 }  // namespace
@@ -75,12 +78,19 @@ std::string JoinLines(const Lines& lines) {
 }
 
 std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
+  std::error_code ec;
+  std::FILE* file = fs::is_directory(path, ec) ? nullptr : std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr)
+    FailRead(path);
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed)
+    FailRead(path);
   return bytes;
 }
 

@@ -149,9 +149,7 @@ Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
   report.push_back("  ");
   for (long long k = 1; k <= n; ++k) {
     if (static_cast<std::size_t>(k) >= journal_lines.size()) {
-      throw ErrorReport(Ru("Ошибка: в файле указано событий: ") + Decimal(n) +
-                        Ru(", а строк событий в нем только ") +
-                        Decimal(static_cast<long long>(journal_lines.size()) - 1) + ".");
+      throw MissingEventLinesError(n, static_cast<long long>(journal_lines.size()) - 1);
     }
     report.push_back(BuildReportRow(k, journal_lines[static_cast<std::size_t>(k)], style));
   }

@@ -100,6 +100,9 @@ TEST(CliDecode, OutcomesAndBadInput) {
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.output.find("missing.bin"), std::string::npos);
 
+  r = Cli({"decode", dir.path().string(), "-o", out});  // a folder is no image
+  EXPECT_EQ(r.status, 3);
+
   EXPECT_EQ(Cli({"decode"}).status, 2);
   EXPECT_EQ(Cli({"decode", "--help"}).status, 0);
 }
