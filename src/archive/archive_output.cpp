@@ -53,8 +53,8 @@ Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_na
   return BuildReportLines(archive, ArchiveReportStyle(), report_name);
 }
 
-bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days,
-                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written) {
+bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days, bool report_as_doc,
+                  SyncDialogs& dialogs, ArchiveWritten* written) {
   const Lines archive = TrimToArchiveDays(merged, archive_days);
   if (!dialogs.Ask(ArchiveChangeQuestion()))
     return false;

@@ -141,8 +141,7 @@ std::string ChooseFileQuestion() {
       "текущими настройками? ");
 }
 std::string ForeignFileSyncMessage() {
-  return Ru(
-      "Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!");
+  return Ru("Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!");
 }
 std::string FileNotChronologicalMessage() {
   return Ru(
@@ -193,7 +192,7 @@ std::string SyncCaseMessage(int message) {
 
 std::string MessageOfCase(int sync_case) {
   // Message number of each case 1 to 23; 0 for a join.
-  static constexpr int kMessageOfCase[24] = {0, 1, 2, 3, 4, 0, 5,  6,  7,  5,  0,  8,
+  static constexpr int kMessageOfCase[24] = {0, 1, 2,  3, 4,  0, 5, 6,  7,  5,  0,  8,
                                              9, 7, 10, 6, 11, 9, 0, 12, 13, 14, 15, 0};
   if (sync_case < 1 || sync_case > 23)
     return {};
@@ -202,8 +201,8 @@ std::string MessageOfCase(int sync_case) {
 
 std::string LostEventsMarkerLine(std::string_view earlier, std::string_view later) {
   const TimestampDifference d = FirstTimestampDifference(earlier, later);
-  const std::string period = Decimal(d.first) + "-" + Decimal(d.second) + " " +
-                             TimestampUnitWord(d.unit) + "    !!!";
+  const std::string period =
+      Decimal(d.first) + "-" + Decimal(d.second) + " " + TimestampUnitWord(d.unit) + "    !!!";
   return Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR") + period + "R";
 }
 

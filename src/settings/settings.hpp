@@ -48,9 +48,9 @@ LoadedSettings LoadSettings(const std::filesystem::path& dir);
 bool SaveSettings(SettingsState& state);
 
 // Texts of the dialog (Windows-1251).
-std::string TooManyDaysMessage();    // "Количество дней не должно превышать 366!"
-std::string TooFewDaysMessage();     // "Количество дней не должно быть меньше 1!"
-std::string SettingsNotSavedMessage();  // the write-failure message
+std::string TooManyDaysMessage();  // "Количество дней не должно превышать 366!"
+std::string TooFewDaysMessage();  // "Количество дней не должно быть меньше 1!"
+std::string SettingsNotSavedMessage();              // the write-failure message
 const std::vector<std::string>& ReportTypeItems();  // "*.doc", "*.txt "
 
 // The settings dialog: the days edit, its spin position and the report
