@@ -40,7 +40,7 @@ LoadedSettings LoadSettings(const fs::path& dir) {
   LoadedSettings loaded;
   std::error_code ec;
   fs::path absolute = fs::absolute(dir, ec);
-  loaded.state.settings_dir = ec ? dir : absolute;
+  loaded.state.settings_dir = ec ? dir : absolute.lexically_normal();
   const fs::path file = loaded.state.settings_dir / kSettingsFileName;
   if (!fs::is_regular_file(file, ec))
     return loaded;
