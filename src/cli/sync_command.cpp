@@ -132,7 +132,8 @@ void AddSyncCommand(CLI::App& app, int& exit_code) {
   cmd->add_option("file", options->file, "The file to synchronise with, usually the archive")
       ->required();
   cmd->add_option("--days", options->days,
-                  "Days of events the archive keeps, 1 to 366 (default: Settings.set, else 366)");
+                  "Days of events the archive keeps, 1 to 366 (default: Settings.set, else 366)")
+      ->check(CLI::Range(kMinArchiveDays, kMaxArchiveDays));
   auto* doc = cmd->add_flag("--doc", options->doc, "Name the report *.doc");
   auto* txt = cmd->add_flag("--txt", options->txt, "Name the report *.txt");
   doc->excludes(txt);
