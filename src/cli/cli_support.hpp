@@ -35,5 +35,7 @@ using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);
 
 void AddDecodeCommand(CLI::App& app, int& exit_code);
 void AddReportCommand(CLI::App& app, int& exit_code);
+void AddFilterCommand(CLI::App& app, int& exit_code);
+void AddSyncCommand(CLI::App& app, int& exit_code);
 
 }  // namespace journex::cli

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
   app.require_subcommand(1);
   int exit_code = kExitOk;
-  for (CommandRegistrar add : {&AddDecodeCommand, &AddReportCommand})
+  for (CommandRegistrar add :
+       {&AddDecodeCommand, &AddReportCommand, &AddFilterCommand, &AddSyncCommand})
     add(app, exit_code);
   try {
     app.parse(argc, argv);

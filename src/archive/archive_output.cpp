@@ -1,0 +1,84 @@
+#include "archive/archive_output.hpp"
+
+#include "archive/timestamp.hpp"
+#include "files/journal_file.hpp"
+#include "files/report.hpp"
+#include "journal/text.hpp"
+
+namespace journex {
+namespace fs = std::filesystem;
+
+std::string ArchiveChangeQuestion() {
+  return Ru(
+      "Внимание, файл 'Archive_Journex-KUZ.mes' будет изменен! Продолжить процедуру "
+      "синхронизации событий?");
+}
+
+std::string SyncCompletedStatus() {
+  return Ru("Синхронизация завершена. Данные записаны в файл Archive_Journex-KUZ.");
+}
+
+Lines TrimToArchiveDays(const Lines& merged, int archive_days) {
+  const long long r = ReadCountLine(merged.at(0));
+  long long first_kept = 1;
+  long long dates = 0;
+  std::string previous_key;
+  bool first_examined = true;
+  for (long long k = r; k >= 1; --k) {
+    const std::string& line = merged.at(static_cast<std::size_t>(k));
+    if (IsLostEventsMarker(line))
+      continue;
+    if (dates >= static_cast<long long>(archive_days) + 1) {
+      first_kept = k + 2;
+      break;
+    }
+    std::string key = EventDateKey(line);
+    if (first_examined) {
+      dates = 1;
+      first_examined = false;
+    } else if (key != previous_key) {
+      ++dates;
+    }
+    previous_key = std::move(key);
+  }
+  Lines archive;
+  archive.reserve(static_cast<std::size_t>(r - first_kept + 2));
+  archive.push_back(Decimal(r - first_kept + 1));
+  for (long long k = first_kept; k <= r; ++k)
+    archive.push_back(merged[static_cast<std::size_t>(k)]);
+  return archive;
+}
+
+Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_name) {
+  return BuildReportLines(archive, ArchiveReportStyle(), report_name);
+}
+
+bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days, bool report_as_doc,
+                  SyncDialogs& dialogs, ArchiveWritten* written) {
+  const Lines archive = TrimToArchiveDays(merged, archive_days);
+  if (!dialogs.Ask(ArchiveChangeQuestion()))
+    return false;
+  const fs::path archive_path = folder / kArchiveFileName;
+  const fs::path report_name = ReportPathFor(kArchiveFileName, report_as_doc);
+  const fs::path report_path = folder / report_name;
+  WriteLines(archive_path, archive);
+  WriteLines(report_path, BuildArchiveReportLines(archive, PathText(report_name)));
+  if (written != nullptr)
+    *written = {archive_path, report_path};
+  return true;
+}
+
+SyncResult SynchroniseIntoArchive(const JournalTable& journal, SyncDialogs& dialogs,
+                                  const SyncSettings& settings) {
+  fs::path chosen;
+  SyncResult result = SynchroniseJournal(journal, dialogs, &chosen);
+  if (result.kind != SyncResult::kMerged)
+    return result;
+  if (!WriteArchive(result.merged, chosen.parent_path(), settings.archive_days,
+                    settings.report_as_doc, dialogs)) {
+    result.kind = SyncResult::kEnded;
+  }
+  return result;
+}
+
+}  // namespace journex

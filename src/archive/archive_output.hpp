@@ -1,0 +1,55 @@
+// The archive: the merged list trimmed to its newest ArchiveDays event
+// dates, written as "Archive_Journex-KUZ.mes" with its report into the
+// folder of the file chosen for synchronisation.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "archive/synchronise.hpp"
+#include "files/line_io.hpp"
+
+namespace journex {
+
+inline constexpr const char* kArchiveFileName = "Archive_Journex-KUZ.mes";
+
+// The question before the archive is changed, and the completion status.
+std::string ArchiveChangeQuestion();
+std::string SyncCompletedStatus();
+
+// Keeps the newest `archive_days` event dates of a merged list (count line
+// first). The walk goes from the newest line back, counting changes of the
+// date key between lines that are not lost-events markers; markers neither
+// count nor stop it. It stops at the first line met once the count exceeds
+// `archive_days`; the kept lines then start two lines below it. ErrorReport
+// for a line too short to give its date key.
+Lines TrimToArchiveDays(const Lines& merged, int archive_days);
+
+// The archive report's lines for the archive lines and the report's file
+// name (without folder), as the title names it.
+Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_name);
+
+struct ArchiveWritten {
+  std::filesystem::path archive;
+  std::filesystem::path report;
+};
+
+// Trims the merged list, asks before changing the archive (No: returns
+// false and writes nothing), writes the archive file and then its report
+// into `folder`. A failed write leaves that file's previous content and
+// raises ErrorReport; the archive is written first.
+bool WriteArchive(const Lines& merged, const std::filesystem::path& folder, int archive_days,
+                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written = nullptr);
+
+struct SyncSettings {
+  int archive_days = 366;
+  bool report_as_doc = true;
+};
+
+// The synchronisation command from its first step to the archive written:
+// kMerged means the archive and its report are written (status text
+// SyncCompletedStatus()).
+SyncResult SynchroniseIntoArchive(const JournalTable& journal, SyncDialogs& dialogs,
+                                  const SyncSettings& settings);
+
+}  // namespace journex

@@ -1,0 +1,302 @@
+#include "archive/synchronise.hpp"
+
+#include <vector>
+
+#include "archive/timestamp.hpp"
+#include "files/journal_file.hpp"
+#include "journal/error.hpp"
+#include "journal/text.hpp"
+
+namespace journex {
+namespace {
+
+// A set of event lines and its bounds. A bound is taken from the nearest
+// line that is not a lost-events marker line (an archive trimmed to its
+// newest days can begin with one, and a marker has no timestamp); every
+// line, markers included, stays where it stands.
+struct EventSet {
+  std::vector<std::string_view> lines;
+  std::size_t first = 0;  // index of the upper bound (oldest event)
+  std::size_t last = 0;   // index of the lower bound (newest event)
+
+  std::string_view First() const { return lines[first]; }
+  std::string_view Last() const { return lines[last]; }
+
+  bool Contains(std::string_view line) const { return PositionOf(line) != 0; }
+  // 1-based position of the first identical line, 0 when absent.
+  std::size_t PositionOf(std::string_view line) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == line)
+        return i + 1;
+    }
+    return 0;
+  }
+};
+
+bool IsMarkerLine(std::string_view line) {
+  return line.size() >= 2 && IsLostEventsMarker(line);
+}
+
+[[noreturn]] void FailNoEvents(const std::string& where) {
+  throw ErrorReport(Ru("Ошибка: ") + where +
+                    Ru(" содержит только строки возможной потери событий, без даты и времени."));
+}
+
+void FindBounds(EventSet& set, const std::string& where) {
+  std::size_t first = 0;
+  while (first < set.lines.size() && IsMarkerLine(set.lines[first]))
+    ++first;
+  if (first == set.lines.size())
+    FailNoEvents(where);
+  std::size_t last = set.lines.size() - 1;
+  while (IsMarkerLine(set.lines[last]))
+    --last;
+  set.first = first;
+  set.last = last;
+}
+
+bool NotLater(std::string_view a, std::string_view b) {
+  return TimestampNotLater(a, b);
+}
+
+void Append(Lines& out, const std::vector<std::string_view>& lines, std::size_t from,
+            std::size_t to) {  // 0-based [from, to)
+  for (std::size_t i = from; i < to; ++i)
+    out.emplace_back(lines[i]);
+}
+
+SyncResult Refuse(int sync_case) {
+  SyncResult result;
+  result.kind = SyncResult::kRefused;
+  result.sync_case = sync_case;
+  result.message = MessageOfCase(sync_case);
+  return result;
+}
+
+SyncResult Merged(int sync_case, Lines events) {
+  SyncResult result;
+  result.kind = SyncResult::kMerged;
+  result.sync_case = sync_case;
+  result.merged.reserve(events.size() + 1);
+  result.merged.push_back(Decimal(static_cast<long long>(events.size())));
+  for (std::string& line : events)
+    result.merged.push_back(std::move(line));
+  return result;
+}
+
+// The case of the case table, tested in its order: F-last in the journal,
+// F-first in the journal, J-last in the file, J-first in the file, then the
+// time conditions.
+int DecideCase(const EventSet& j, const EventSet& f) {
+  const std::string_view jf = j.First(), jl = j.Last(), ff = f.First(), fl = f.Last();
+  if (j.Contains(fl)) {
+    if (j.Contains(ff))
+      return 1;
+    const bool jl_in_f = f.Contains(jl);
+    const bool jf_in_f = f.Contains(jf);
+    if (jl_in_f)
+      return jf_in_f ? 2 : (NotLater(ff, jf) ? 3 : 4);
+    if (jf_in_f)
+      return 5;
+    return NotLater(ff, jf) ? 6 : 7;
+  }
+  if (j.Contains(ff)) {
+    if (f.Contains(jl)) {
+      if (f.Contains(jf))
+        return 8;
+      return NotLater(ff, jf) ? 9 : 10;
+    }
+    return NotLater(jl, fl) ? 11 : 12;
+  }
+  const bool jl_in_f = f.Contains(jl);
+  const bool jf_in_f = f.Contains(jf);
+  if (jl_in_f)
+    return jf_in_f ? 13 : (NotLater(ff, jf) ? 14 : 15);
+  if (jf_in_f)
+    return NotLater(jl, fl) ? 16 : 17;
+  if (NotLater(ff, jf)) {
+    if (NotLater(fl, jf))
+      return 18;
+    return NotLater(fl, jl) ? 19 : 20;
+  }
+  if (NotLater(ff, jl))
+    return NotLater(fl, jl) ? 21 : 22;
+  return 23;
+}
+
+}  // namespace
+
+std::string EmptyJournalSyncMessage() {
+  return Ru("Вкладка 'Содержимое журнала' пустая. Синхронизация событий невозможна.");
+}
+std::string JournalNotChronologicalMessage() {
+  return Ru(
+      "Синхронизация событий невозможна, т.к. события на вкладке 'Содержимое журнала' не в "
+      "хронологическом порядке.");
+}
+std::string ChooseFileQuestion() {
+  return Ru(
+      "Укажите файл, на основе данных которого будут сохранены текущие события в хронологическом "
+      "порядке в соответствии с настройками из меню 'Сервис'. Продолжить процедуру сохранения с "
+      "текущими настройками? ");
+}
+std::string ForeignFileSyncMessage() {
+  return Ru("Синхронизация событий невозможна, т.к. указанный файл не соответствует программе!");
+}
+std::string FileNotChronologicalMessage() {
+  return Ru(
+      "Синхронизация событий невозможна, т.к. события указанного файла не в хронологическом "
+      "порядке.");
+}
+std::string GapQuestion() {
+  return Ru(
+      "Внимание! Синхронизируемые пакеты событий не имеют общей границы. События будут "
+      "синхронизированы с временным разрывом. Продожить?");
+}
+
+std::string SyncCaseMessage(int message) {
+  static const std::string kPrefix = "Архивный файл не обновлен, т.к. ";
+  static const char* const kReasons[15] = {
+      "все события из указанного файла содержатся на вкладке 'Содержимое журнала'.",
+      "все события на вкладке 'Содержимое журнала' содержатся в указанном файле.",
+      "верхняя граница событий на вкладке 'Содержимое журнала' попадает в область потеренных "
+      "данных указанного файла.",
+      "верхняя граница событий указанного файла попадает в область потеренных данных на вкладке "
+      "'Содержимое журнала'.",
+      "верхняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных "
+      "событий указанного файла.",
+      "верхняя граница событий указанного файла попала в область потеренных событий на вкладке "
+      "'Содержимое журнала'.",
+      "все события  на вкладке 'Содержимое журнала' содержатся в указанном файле.",
+      "нижняя граница событий на вкладке 'Содержимое журнала' попала в область потеренных "
+      "событий указанного файла.",
+      "нижняя граница событий указанного файла попала в область потеренных событий на вкладке "
+      "'Содержимое журнала'.",
+      "верхняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий "
+      "указанного файла.",
+      "нижняя граница событий на вкладке 'Содержимое журнала' в область потеренных событий "
+      "указанного файла.",
+      "нижняя граница указанного файла попадает в область потеренных событий на вкладке "
+      "'Содержимое журнала'.",
+      "и верхняя и нижняя границы событий на вкладке 'Содержимое журнала' попадают в область "
+      "потеренных событий  указанного файла.",
+      "и верхняя и нижняя границы указанного файла попадают в область потеренных событий на "
+      "вкладке 'Содержимое журнала'.",
+      "верхняя граница указанного файла попадает в область потеренных событий на вкладке "
+      "'Содержимое журнала'.",
+  };
+  if (message < 1 || message > 15)
+    return {};
+  return Ru(kPrefix + kReasons[message - 1]);
+}
+
+std::string MessageOfCase(int sync_case) {
+  // Message number of each case 1 to 23; 0 for a join.
+  static constexpr int kMessageOfCase[24] = {0, 1, 2,  3, 4,  0, 5, 6,  7,  5,  0,  8,
+                                             9, 7, 10, 6, 11, 9, 0, 12, 13, 14, 15, 0};
+  if (sync_case < 1 || sync_case > 23)
+    return {};
+  return SyncCaseMessage(kMessageOfCase[sync_case]);
+}
+
+std::string LostEventsMarkerLine(std::string_view earlier, std::string_view later) {
+  const TimestampDifference d = FirstTimestampDifference(earlier, later);
+  const std::string period =
+      Decimal(d.first) + "-" + Decimal(d.second) + " " + TimestampUnitWord(d.unit) + "    !!!";
+  return Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR") + period + "R";
+}
+
+SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
+                         SyncDialogs& dialogs) {
+  if (!CheckJournalFile(file_lines))
+    return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0};
+
+  const long long b = ReadCountLine(file_lines[0]);
+  const long long present = static_cast<long long>(file_lines.size()) - 1;
+  if (b < 1 || b > present) {
+    throw ErrorReport(Ru("Ошибка: в указанном файле указано событий: ") + Decimal(b) +
+                      Ru(", а строк событий в нем ") + Decimal(present) + ".");
+  }
+
+  // The journal's event lines are built once; membership compares them.
+  Lines journal_lines;
+  journal_lines.reserve(static_cast<std::size_t>(journal.RowCount() - 1));
+  for (int r = 1; r < journal.RowCount(); ++r)
+    journal_lines.push_back(EventLineOf(journal.Row(r)));
+
+  EventSet j;
+  j.lines.assign(journal_lines.begin(), journal_lines.end());
+  FindBounds(j, Ru("вкладка 'Содержимое журнала'"));
+  EventSet f;
+  f.lines.assign(file_lines.begin() + 1, file_lines.begin() + 1 + b);
+  FindBounds(f, Ru("указанный файл"));
+
+  if (!NotLater(f.First(), f.Last()))
+    return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0};
+
+  const int sync_case = DecideCase(j, f);
+  const std::size_t jn = j.lines.size();
+  const std::size_t fn = f.lines.size();
+  Lines events;
+  switch (sync_case) {
+    case 5: {  // overlap, file first: file lines before J-first, then the journal
+      const std::size_t p = f.PositionOf(j.First());
+      Append(events, f.lines, 0, p - 1);
+      Append(events, j.lines, 0, jn);
+      break;
+    }
+    case 10: {  // overlap, journal first: the journal, then file lines after J-last
+      const std::size_t q = f.PositionOf(j.Last());
+      Append(events, j.lines, 0, jn);
+      Append(events, f.lines, q, fn);
+      break;
+    }
+    case 18:  // gap, file first
+      if (!dialogs.Ask(GapQuestion()))
+        return {SyncResult::kEnded, {}, {}, sync_case};
+      Append(events, f.lines, 0, fn);
+      events.push_back(LostEventsMarkerLine(f.Last(), j.First()));
+      Append(events, j.lines, 0, jn);
+      break;
+    case 23:  // gap, journal first
+      if (!dialogs.Ask(GapQuestion()))
+        return {SyncResult::kEnded, {}, {}, sync_case};
+      Append(events, j.lines, 0, jn);
+      events.push_back(LostEventsMarkerLine(j.Last(), f.First()));
+      Append(events, f.lines, 0, fn);
+      break;
+    default:
+      return Refuse(sync_case);
+  }
+  return Merged(sync_case, std::move(events));
+}
+
+SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
+                              std::filesystem::path* chosen) {
+  if (IsJournalEmpty(journal))
+    return {SyncResult::kRefused, EmptyJournalSyncMessage(), {}, 0};
+
+  {
+    Lines journal_lines;
+    for (int r = 1; r < journal.RowCount(); ++r)
+      journal_lines.push_back(EventLineOf(journal.Row(r)));
+    EventSet j;
+    j.lines.assign(journal_lines.begin(), journal_lines.end());
+    FindBounds(j, Ru("вкладка 'Содержимое журнала'"));
+    if (!NotLater(j.First(), j.Last()))
+      return {SyncResult::kRefused, JournalNotChronologicalMessage(), {}, 0};
+  }
+
+  if (!dialogs.Ask(ChooseFileQuestion())) {
+    dialogs.ShowSettings();
+    return {};
+  }
+  const std::optional<std::filesystem::path> path = dialogs.ChooseFile();
+  if (!path)
+    return {};
+  if (chosen != nullptr)
+    *chosen = *path;
+  return MergeWithFile(journal, ReadLines(*path), dialogs);
+}
+
+}  // namespace journex

@@ -1,0 +1,74 @@
+// Synchronisation: joins the journal table with a chosen journal file into
+// one chronological list (the merged list, in the shape of a journal
+// file's lines), or refuses with a message that names the reason. Only the
+// four bounds (first and last event of each set) are read as timestamps;
+// every line is copied unchanged.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "files/line_io.hpp"
+#include "journal/journal_table.hpp"
+
+namespace journex {
+
+// What the command asks of its user. The desktop shows message boxes and
+// dialogs; the command-line tool asks on the terminal.
+class SyncDialogs {
+ public:
+  virtual ~SyncDialogs() = default;
+  // A Yes/No question (caption "Attention"); true for Yes.
+  virtual bool Ask(const std::string& question) = 0;
+  // Shows the settings dialog (No at the first question).
+  virtual void ShowSettings() = 0;
+  // The file dialog and the file-exists test: the path of the chosen file,
+  // or nothing when the user cancelled or the file does not exist.
+  virtual std::optional<std::filesystem::path> ChooseFile() = 0;
+};
+
+// Texts of the command (Windows-1251).
+std::string EmptyJournalSyncMessage();
+std::string JournalNotChronologicalMessage();
+std::string ChooseFileQuestion();
+std::string ForeignFileSyncMessage();
+std::string FileNotChronologicalMessage();
+std::string GapQuestion();
+// The messages of the case table, 1 to 15.
+std::string SyncCaseMessage(int message);
+// The message of a case 1 to 23 of the case table; empty for the four
+// joins (cases 5, 10, 18, 23).
+std::string MessageOfCase(int sync_case);
+
+// The lost-events marker line put between `earlier` (the newest event of
+// the older set) and `later` (the oldest event of the newer set).
+std::string LostEventsMarkerLine(std::string_view earlier, std::string_view later);
+
+struct SyncResult {
+  enum Kind {
+    kMerged,   // `merged` holds the merged list
+    kRefused,  // `message` tells why
+    kEnded,    // ended without a message (No, cancel, no such file)
+  };
+  Kind kind = kEnded;
+  std::string message;
+  Lines merged;
+  int sync_case = 0;  // 1 to 23 once the case table was reached
+};
+
+// Steps from reading the chosen file's lines on: the line test, the file's
+// count and order, the case table and the join (with the gap question).
+// ErrorReport for a file too short to test, a count that is not a number,
+// below 1 or beyond the lines present, and a bound without a readable
+// timestamp.
+SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
+                         SyncDialogs& dialogs);
+
+// The whole command up to the merged list: the journal's checks, the first
+// question (No shows the settings and ends), the file choice, then
+// MergeWithFile. The chosen file's path is stored in `chosen` when given.
+SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
+                              std::filesystem::path* chosen = nullptr);
+
+}  // namespace journex

@@ -1,0 +1,162 @@
+#include "archive/archive_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include "archive/sync_fixture.hpp"
+#include "files/report.hpp"
+#include "journal/error.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileLines;
+using test::JournalOf;
+using test::OnDay;
+using test::ScriptedDialogs;
+
+const std::string kMarker = Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R");
+
+TEST(ArchiveOutput, TrimmingKeepsTheNewestDates) {
+  struct Case {
+    const char* name;
+    int days;
+    std::vector<std::string> merged;  // oldest first
+    std::size_t first_kept;           // 1-based
+  };
+  std::vector<std::string> ten_dates;
+  for (int day = 1; day <= 10; ++day)
+    ten_dates.push_back(OnDay(day, 10));
+  const Case cases[] = {
+      {"366 days, 10 dates", 366, ten_dates, 1},
+      {"D2 D2 D1 D1", 1, {OnDay(2, 1), OnDay(2, 2), OnDay(3, 1), OnDay(3, 2)}, 3},
+      {"D2 D1 D1: the walk passes line 1", 1, {OnDay(2, 1), OnDay(3, 1), OnDay(3, 2)}, 1},
+      {"D2 D2 marker D1 D1: begins with the marker",
+       1,
+       {OnDay(2, 1), OnDay(2, 2), kMarker, OnDay(3, 1), OnDay(3, 2)},
+       3},
+      {"D2 marker D2 D1: the marker is dropped",
+       1,
+       {OnDay(2, 1), kMarker, OnDay(2, 2), OnDay(3, 1)},
+       3},
+      {"4 dates, 2 days", 2, {OnDay(1, 1), OnDay(2, 1), OnDay(3, 1), OnDay(4, 1)}, 3},
+      {"10 dates, 3 days", 3, ten_dates, 8},
+      {"one line", 1, {OnDay(5, 1)}, 1},
+  };
+  for (const Case& c : cases) {
+    const Lines archive = TrimToArchiveDays(FileLines(c.merged), c.days);
+    const std::vector<std::string> kept(c.merged.begin() + static_cast<long>(c.first_kept - 1),
+                                        c.merged.end());
+    EXPECT_EQ(archive, FileLines(kept)) << c.name;
+  }
+  // A line too short for its date key stops the command.
+  EXPECT_THROW(TrimToArchiveDays(Lines{"2", "", OnDay(1, 1)}, 1), ErrorReport);
+  EXPECT_THROW(TrimToArchiveDays(Lines{"2", "01.03", OnDay(1, 1)}, 1), ErrorReport);
+}
+
+TEST(ArchiveOutput, ReportLayout) {
+  std::vector<std::string> events;
+  for (int i = 0; i < 10; ++i)
+    events.push_back(OnDay(1, i));
+  events.push_back(kMarker);
+  const Lines report = BuildArchiveReportLines(FileLines(events), "Archive_Journex-KUZ.doc");
+  ASSERT_EQ(report.size(), 5u + 11u);
+  EXPECT_EQ(report[0], std::string(13, ' ') + Ru("Содержимое журнала из файла ") +
+                           "Archive_Journex-KUZ.doc" + Ru(" - полный архив событий"));
+  EXPECT_EQ(report[1], Ru("<Для удобства просмотра журнала в параметрах страницы программы Word "
+                          "выбрать АЛЬБОМНАЯ ориентация >"));
+  EXPECT_EQ(report[2], "  ");
+  EXPECT_EQ(report[3], Ru("№         Дата      Время      Cобытие            Область события       "
+                          "Детализация события         Источник события    "));
+  EXPECT_EQ(report[3].size(), 120u);
+  EXPECT_EQ(report[4], "  ");
+  EXPECT_EQ(report[5].substr(0, 18), "1)      01.03.07  ");
+  EXPECT_EQ(report[5].substr(18, 10), "00:00:00  ");
+  EXPECT_EQ(report[5].substr(28), "E" + std::string(102 - 29, ' '));
+  EXPECT_EQ(report[14].substr(0, 8), "10)     ");
+  // The marker: one blank padded to 18, then the cells at 28, 52, 77, 102.
+  const std::string& marker = report[15];
+  EXPECT_EQ(marker.substr(0, 18), "11)      " + std::string(9, ' '));
+  EXPECT_EQ(marker.substr(18, 3), "!!!");
+  EXPECT_EQ(marker.substr(28, 8), Ru("ВОЗМОЖНА"));
+  EXPECT_EQ(marker.substr(52, 14), Ru("ПОТЕРЯ СОБЫТИЙ"));
+  EXPECT_EQ(marker.substr(77, 9), Ru("ЗА ПЕРИОД"));
+  EXPECT_EQ(marker.substr(102), Ru("1-2 дн.    !!!"));
+}
+
+TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
+  test::TempDir dir;
+  const Lines merged = FileLines({OnDay(1, 1), OnDay(2, 1), OnDay(3, 1)});
+
+  ScriptedDialogs no;
+  no.answers = {false};
+  EXPECT_FALSE(WriteArchive(merged, dir.path(), 366, true, no));
+  EXPECT_EQ(no.questions, std::vector<std::string>{ArchiveChangeQuestion()});
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  ScriptedDialogs yes;
+  ArchiveWritten written;
+  ASSERT_TRUE(WriteArchive(merged, dir.path(), 1, false, yes, &written));
+  EXPECT_EQ(written.archive, dir / "Archive_Journex-KUZ.mes");
+  EXPECT_EQ(written.report, dir / "Archive_Journex-KUZ.txt");
+  const Lines archive = FileLines({OnDay(3, 1)});
+  EXPECT_EQ(ReadFileBytes(written.archive), JoinLines(archive));
+  EXPECT_EQ(ReadLines(written.report), BuildArchiveReportLines(archive, "Archive_Journex-KUZ.txt"));
+  EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
+}
+
+TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
+  const Lines merged = FileLines({OnDay(1, 1)});
+  {
+    // The report cannot be written: the new archive stays, the error names
+    // the report.
+    test::TempDir dir;
+    fs::create_directory(dir / "Archive_Journex-KUZ.doc");
+    ScriptedDialogs yes;
+    try {
+      WriteArchive(merged, dir.path(), 366, true, yes);
+      ADD_FAILURE() << "no error report";
+    } catch (const ErrorReport& e) {
+      EXPECT_NE(e.Text().find("Archive_Journex-KUZ.doc"), std::string::npos);
+    }
+    EXPECT_EQ(ReadLines(dir / "Archive_Journex-KUZ.mes"), merged);
+  }
+  {
+    // The archive cannot be written: no report is written either.
+    test::TempDir dir;
+    fs::create_directory(dir / "Archive_Journex-KUZ.mes");
+    ScriptedDialogs yes;
+    EXPECT_THROW(WriteArchive(merged, dir.path(), 366, true, yes), ErrorReport);
+    EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
+  }
+}
+
+TEST(ArchiveOutput, WholeCommandWritesBesideTheChosenFile) {
+  test::TempDir dir;
+  fs::create_directory(dir / "archive");
+  const fs::path chosen = dir / "archive" / "Archive_Journex-KUZ.mes";
+  WriteLines(chosen, FileLines({OnDay(1, 1), OnDay(2, 1)}));
+  ScriptedDialogs dialogs;
+  dialogs.file = chosen;
+  const JournalTable journal = JournalOf({OnDay(2, 1), OnDay(3, 1)});
+  const SyncResult result = SynchroniseIntoArchive(journal, dialogs, {366, true});
+  ASSERT_EQ(result.kind, SyncResult::kMerged);
+  EXPECT_EQ(ReadLines(chosen), FileLines({OnDay(1, 1), OnDay(2, 1), OnDay(3, 1)}));
+  EXPECT_TRUE(fs::exists(dir / "archive" / "Archive_Journex-KUZ.doc"));
+  EXPECT_EQ(dialogs.questions,
+            (std::vector<std::string>{ChooseFileQuestion(), ArchiveChangeQuestion()}));
+  EXPECT_EQ(SyncCompletedStatus(),
+            Ru("Синхронизация завершена. Данные записаны в файл Archive_Journex-KUZ."));
+
+  // No at the confirmation: the archive keeps its content.
+  ScriptedDialogs refuse;
+  refuse.file = chosen;
+  refuse.answers = {true, false};
+  const JournalTable later = JournalOf({OnDay(3, 1), OnDay(4, 1)});
+  EXPECT_EQ(SynchroniseIntoArchive(later, refuse, {366, true}).kind, SyncResult::kEnded);
+  EXPECT_EQ(ReadLines(chosen)[0], "3");
+}
+
+}  // namespace
+}  // namespace journex
