@@ -35,5 +35,6 @@ using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);
 
 void AddDecodeCommand(CLI::App& app, int& exit_code);
 void AddReportCommand(CLI::App& app, int& exit_code);
+void AddReadCommand(CLI::App& app, int& exit_code);  // with the serial port adapter only
 
 }  // namespace journex::cli

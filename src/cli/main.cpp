@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   int exit_code = kExitOk;
   for (CommandRegistrar add : {&AddDecodeCommand, &AddReportCommand})
     add(app, exit_code);
+#ifdef JOURNEX_CLI_READ
+  AddReadCommand(app, exit_code);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
