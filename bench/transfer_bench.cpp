@@ -61,9 +61,8 @@ Simulator StartSimulator(long baud) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     const std::string rate = std::to_string(baud);
-    ::execl(O340_SIM, O340_SIM, "--pty", "--baud", rate.c_str(), "--events", "960",
-            "--seed", "7", "--start-delay-ms", "1000", "--linger-ms", "300", "-q",
-            static_cast<char*>(nullptr));
+    ::execl(O340_SIM, O340_SIM, "--pty", "--baud", rate.c_str(), "--events", "960", "--seed", "7",
+            "--start-delay-ms", "1000", "--linger-ms", "300", "-q", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);

@@ -124,6 +124,11 @@ TEST(PanelDevicePath, ComNamesAndDevicePaths) {
   EXPECT_EQ(SpeedFromIndex(0), 1200);
   EXPECT_EQ(SpeedFromIndex(1), 4800);
   EXPECT_EQ(SpeedFromIndex(-1), 4800);
+  const PortSettings com10 = PanelPortSettings(9, 1);
+  EXPECT_EQ(com10.device, "/dev/ttyS9");
+  EXPECT_EQ(com10.baud, 4800);
+  EXPECT_EQ(PanelPortSettings(10, 0).device, "/dev/ttyS-1");  // port 0: nothing answers
+  EXPECT_EQ(PanelPortSettings(-1, 0).baud, 1200);
 }
 
 }  // namespace

@@ -234,18 +234,17 @@ TEST(ReceiveJournal, HuntBudgets) {
 }
 
 TEST(ReceiveJournal, AMissingBodyByteDropsThePacket) {
-  // Byte 60 of packet 0 is 0; had the time-out been read as 0 the CRC
-  // would still match.
+  // Byte 60 of packet 0 is 0: had the time-out been read as 0, the CRC
+  // would match.
   const Packet p = PacketZero();
   ASSERT_EQ(p[60], 0);
   ScriptedLink::Script script(p.begin(), p.end());
   script[60] = std::nullopt;
-  ScriptedLink link(script + Good(p, 0));
+  ScriptedLink link(script);
   JournalImage image{};
   const Outcome run = Receive(link, image);
-  EXPECT_EQ(run.result.packets, 1u);
-  const Acknowledgement ack = BuildAcknowledgement(0);
-  EXPECT_EQ(link.sent, std::vector<std::uint8_t>(ack.begin(), ack.end()));
+  EXPECT_EQ(run.result.outcome, TransferOutcome::kNoAnswer);
+  EXPECT_TRUE(link.sent.empty());
 }
 
 TEST(ReceiveJournal, CancellationEndsTheTransferAtTheNextCheck) {

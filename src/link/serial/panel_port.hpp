@@ -11,14 +11,10 @@
 
 #include "journal/image.hpp"
 #include "link/byte_link.hpp"
+#include "link/port_name.hpp"
 #include "link/transfer.hpp"
 
 namespace journex {
-
-struct PortSettings {
-  std::string device;  // a device path; see PanelDevicePath for "com N"
-  int baud = 1200;
-};
 
 class PanelPort final : public ByteLink {
  public:
