@@ -37,5 +37,6 @@ void AddDecodeCommand(CLI::App& app, int& exit_code);
 void AddReportCommand(CLI::App& app, int& exit_code);
 void AddFilterCommand(CLI::App& app, int& exit_code);
 void AddSyncCommand(CLI::App& app, int& exit_code);
+void AddReadCommand(CLI::App& app, int& exit_code);  // with the serial port adapter only
 
 }  // namespace journex::cli

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   for (CommandRegistrar add :
        {&AddDecodeCommand, &AddReportCommand, &AddFilterCommand, &AddSyncCommand})
     add(app, exit_code);
+#ifdef JOURNEX_CLI_READ
+  AddReadCommand(app, exit_code);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {

@@ -1,0 +1,107 @@
+#include "link/serial/panel_port.hpp"
+
+#include <QSerialPort>
+#include <QThread>
+#include <chrono>
+#include <thread>
+
+namespace journex {
+namespace {
+
+constexpr int kByteTimeoutMs = 110;  // 100 ms per byte + 10 ms
+constexpr auto kSettleTime = std::chrono::milliseconds(300);
+
+}  // namespace
+
+struct PanelPort::Impl {
+  QSerialPort port;
+};
+
+PanelPort::PanelPort(const PortSettings& settings) : impl_(std::make_unique<Impl>()) {
+  QSerialPort& port = impl_->port;
+  port.setPortName(QString::fromStdString(settings.device));
+  if (!port.open(QIODevice::ReadWrite))
+    return;
+  port.setBaudRate(settings.baud);
+  port.setDataBits(QSerialPort::Data8);
+  port.setParity(QSerialPort::NoParity);
+  port.setStopBits(QSerialPort::OneStop);
+  // Pseudo-terminals and some adapters have no modem lines: the calls fail
+  // and leave an error behind, which must not stop the transfer.
+  port.setDataTerminalReady(true);
+  port.clearError();
+  port.setRequestToSend(true);
+  port.clearError();
+  std::this_thread::sleep_for(kSettleTime);
+}
+
+PanelPort::~PanelPort() = default;
+
+bool PanelPort::IsOpen() const {
+  return impl_->port.isOpen();
+}
+
+void PanelPort::Purge() {
+  if (IsOpen())
+    impl_->port.clear(QSerialPort::AllDirections);
+}
+
+void PanelPort::Close() {
+  impl_->port.close();
+}
+
+std::optional<std::uint8_t> PanelPort::ReceiveByte() {
+  QSerialPort& port = impl_->port;
+  if (!port.isOpen())
+    return std::nullopt;
+  // waitForReadyRead reports only data that arrives while it waits, so
+  // bytes already buffered are taken first.
+  if (port.bytesAvailable() == 0 && !port.waitForReadyRead(kByteTimeoutMs)) {
+    if (port.error() == QSerialPort::TimeoutError)
+      port.clearError();
+    return std::nullopt;
+  }
+  char byte = 0;
+  if (port.read(&byte, 1) != 1)
+    return std::nullopt;
+  return static_cast<std::uint8_t>(byte);
+}
+
+void PanelPort::SendByte(std::uint8_t byte) {
+  QSerialPort& port = impl_->port;
+  if (!port.isOpen())
+    return;
+  const char c = static_cast<char>(byte);
+  if (port.write(&c, 1) == 1)
+    port.waitForBytesWritten(kByteTimeoutMs);  // without an event loop, this does the writing
+  if (port.error() == QSerialPort::TimeoutError)
+    port.clearError();
+}
+
+void RunOnTransferThread(const std::function<void()>& work) {
+  // A QThread rather than a plain thread: the port needs the event
+  // dispatcher that QThread sets up, even though nothing waits on events.
+  std::unique_ptr<QThread> thread(QThread::create(work));
+  thread->start(QThread::TimeCriticalPriority);
+  thread->wait();
+}
+
+TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
+                                      const TransferControl& control) {
+  PanelPort port(settings);
+  if (!port.IsOpen())
+    return {.outcome = TransferOutcome::kNoAnswer};
+  port.Purge();
+  const TransferResult result = ReceiveJournal(port, image, control);
+  port.Close();
+  return result;
+}
+
+TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,
+                                    const TransferControl& control) {
+  TransferResult result;
+  RunOnTransferThread([&] { result = ReceiveJournalFromPort(settings, image, control); });
+  return result;
+}
+
+}  // namespace journex

@@ -1,0 +1,62 @@
+// ReceiveJournal: the PC side of the panel's journal transfer. The panel
+// sends its journal image as 133-byte packets (0x55 0x7F, two bytes the PC
+// ignores, a 128-byte payload, CRC-8); the PC acknowledges every packet
+// with a correct CRC, drops the others without an answer, and stops when
+// it has the number of packets that the event count asks for.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "journal/image.hpp"
+#include "link/byte_link.hpp"
+
+namespace journex {
+
+inline constexpr std::size_t kPacketSize = 133;
+inline constexpr std::size_t kPacketPayloadOffset = 4;
+inline constexpr std::size_t kAckSize = 6;
+inline constexpr std::uint8_t kFirstStartByte = 0x55;
+inline constexpr std::uint8_t kSecondStartByte = 0x7F;
+// How many bytes the hunt for a start byte may receive before the first
+// packet, and after every accepted or dropped packet.
+inline constexpr unsigned kFirstHuntBudget = 800;
+inline constexpr unsigned kHuntBudget = 300;
+
+using Packet = std::array<std::uint8_t, kPacketSize>;
+using Acknowledgement = std::array<std::uint8_t, kAckSize>;
+
+// The packet count the event count b asks for: floor(b / 8) + 5, but 124
+// where that gives 125 (b from 960 to 967). From 968 on it exceeds the 125
+// payloads the image holds.
+unsigned PacketsToAccept(unsigned event_count);
+// What the transfer actually accepts: PacketsToAccept, at most 125.
+unsigned PacketsToStore(unsigned event_count);
+
+// 0xAA 0xFD 0x0F, the packet index (low 8 bits), 0x00, CRC-8 of the five.
+Acknowledgement BuildAcknowledgement(unsigned index);
+
+enum class TransferOutcome { kComplete, kIncomplete, kNoAnswer, kCancelled };
+
+struct TransferResult {
+  TransferOutcome outcome = TransferOutcome::kNoAnswer;
+  unsigned packets = 0;      // k: packets accepted
+  unsigned event_count = 0;  // b: from the first accepted packet
+};
+
+struct TransferControl {
+  // Read at the cancellation checks; true ends the transfer at once with
+  // the cancelled outcome. Empty: never cancelled.
+  std::function<bool()> cancelled;
+  // floor(k * 100 / N) after every accepted packet but the last.
+  std::function<void(int percent)> progress;
+};
+
+// Runs the transfer over `link`, filling `image` payload by payload from
+// byte 0. Bytes that no accepted packet reached are left as they were.
+TransferResult ReceiveJournal(ByteLink& link, JournalImage& image,
+                              const TransferControl& control = {});
+
+}  // namespace journex

@@ -1,0 +1,37 @@
+#include "link/crc8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "link/transfer.hpp"
+
+namespace journex {
+namespace {
+
+TEST(Crc8, TableAndKnownValues) {
+  const auto& table = Crc8Table();
+  EXPECT_EQ(table[0], 0x00);
+  EXPECT_EQ(table[1], 0x5E);
+  EXPECT_EQ(table[2], 0xBC);
+  EXPECT_EQ(table[3], 0xE2);
+  EXPECT_EQ(table[255], 0x35);
+  // The check value of this CRC over the digits 1 to 9.
+  constexpr std::string_view digits = "123456789";
+  const std::vector<std::uint8_t> bytes(digits.begin(), digits.end());
+  EXPECT_EQ(Crc8(bytes), 0xA1);
+  EXPECT_EQ(Crc8({}), 0x00);
+}
+
+TEST(Crc8, AcknowledgementBytes) {
+  EXPECT_EQ(BuildAcknowledgement(0), (Acknowledgement{0xAA, 0xFD, 0x0F, 0x00, 0x00, 0x3D}));
+  EXPECT_EQ(BuildAcknowledgement(1), (Acknowledgement{0xAA, 0xFD, 0x0F, 0x01, 0x00, 0xF9}));
+  // Only the low 8 bits of the index are sent.
+  EXPECT_EQ(BuildAcknowledgement(256), BuildAcknowledgement(0));
+  // A message followed by its own CRC has the CRC 0.
+  EXPECT_EQ(Crc8(BuildAcknowledgement(77)), 0);
+}
+
+}  // namespace
+}  // namespace journex

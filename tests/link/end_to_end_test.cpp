@@ -1,0 +1,213 @@
+// journex-cli read against o340-sim over pseudo-terminals: a socat pair,
+// or the one the simulator creates itself.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/journal_file.hpp"
+#include "files/line_io.hpp"
+#include "journal/decoder.hpp"
+#include "journal/text.hpp"
+#include "link/transfer_steps.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process with its standard output and error in files.
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const fs::path& output) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, STDOUT_FILENO);
+      ::dup2(fd, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  // The exit status, or -1 when it has not ended in time (it is then killed).
+  int Wait(std::chrono::milliseconds limit = 30s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until)
+      return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+std::string Text(const fs::path& file) {
+  std::error_code ec;
+  return fs::exists(file, ec) ? ReadFileBytes(file) : std::string();
+}
+
+bool Contains(const std::string& text, const std::string& cp1251) {
+  return text.find(ToUtf8(cp1251)) != std::string::npos;
+}
+
+// The journal file Save all writes for what the decoder makes of `image`.
+std::string ExpectedJournalFile(const JournalImage& image) {
+  JournalTable table = MakeStartupJournalTable();
+  ClearJournalTable(table);
+  DecodeJournal(image, table);
+  return JoinLines(BuildJournalLines(table));
+}
+
+JournalImage LoadImage(const fs::path& file, std::size_t bytes = kImageSize) {
+  const std::string data = ReadFileBytes(file);
+  JournalImage image{};
+  std::copy_n(data.begin(), std::min(bytes, data.size()), image.begin());
+  return image;
+}
+
+// The simulator on a pseudo-terminal of its own, and the PC side's device.
+struct SimulatorOnPty {
+  std::unique_ptr<Process> process;
+  std::string device;
+};
+
+SimulatorOnPty StartSimulatorOnPty(const test::TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {O340_SIM, "--pty", "--save-image", (dir / "sent.bin").string()});
+  SimulatorOnPty sim{std::make_unique<Process>(args, dir / "sim.txt"), {}};
+  WaitFor([&] {
+    const std::string out = Text(dir / "sim.txt");
+    const auto end = out.find('\n');
+    if (end != std::string::npos)
+      sim.device = out.substr(0, end);
+    return !sim.device.empty();
+  });
+  return sim;
+}
+
+TEST(ReadOverALine, SocatPairCompleteTransferSavesTheDecodedJournal) {
+  test::TempDir dir;
+  const std::string panel_end = (dir / "panel").string();
+  const std::string pc_end = (dir / "pc").string();
+  Process socat({"socat", "pty,raw,echo=0,link=" + panel_end, "pty,raw,echo=0,link=" + pc_end},
+                dir / "socat.txt");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(panel_end) && fs::exists(pc_end); }))
+      << "socat did not make its pseudo-terminals: " << Text(dir / "socat.txt");
+
+  Process sim({O340_SIM, "--device", panel_end, "--baud", "115200", "--events", "500",
+               "--ring-start", "123", "--seed", "9", "--noise", "40", "--bad-crc", "3",
+               "--save-image", (dir / "sent.bin").string(), "--linger-ms", "300"},
+              dir / "sim.txt");
+  Process cli({JOURNEX_CLI, "read", "--port", pc_end, "--speed", "4800", "-o",
+               (dir / "out.mes").string(), "--txt"},
+              dir / "cli.txt");
+  ASSERT_EQ(cli.Wait(), 0) << Text(dir / "cli.txt");
+  EXPECT_EQ(sim.Wait(), 0) << Text(dir / "sim.txt");
+
+  const std::string output = Text(dir / "cli.txt");
+  EXPECT_TRUE(Contains(output, CompleteStatus(500))) << output;
+  EXPECT_TRUE(Contains(output, CompleteMessage(500))) << output;
+  EXPECT_EQ(Text(dir / "out.mes"), ExpectedJournalFile(LoadImage(dir / "sent.bin")));
+  EXPECT_EQ(ReadLines(dir / "out.mes").size(), 501u);
+  EXPECT_TRUE(fs::exists(dir / "out.txt"));
+  EXPECT_FALSE(fs::exists(dir / "out.doc"));
+}
+
+TEST(ReadOverALine, SilenceAfterTenPacketsSavesWhatArrived) {
+  test::TempDir dir;
+  const SimulatorOnPty sim =
+      StartSimulatorOnPty(dir, {"--baud", "115200", "--events", "300", "--seed", "2",
+                                "--silent-after", "10", "--give-up-s", "2", "--linger-ms", "0"});
+  const std::string& device = sim.device;
+  ASSERT_FALSE(device.empty()) << Text(dir / "sim.txt");
+
+  // Once the simulator has given up, its line is gone and the budget runs
+  // out at once.
+  Process cli({JOURNEX_CLI, "read", "--port", device, "-o", (dir / "out.mes").string()},
+              dir / "cli.txt");
+  EXPECT_EQ(cli.Wait(), 1);
+  const std::string output = Text(dir / "cli.txt");
+  for (const std::string& text : {NoAnswerStatus(), NoTransferMessage(), IncompleteStatus()})
+    EXPECT_TRUE(Contains(output, text)) << output;
+  EXPECT_LT(output.find(ToUtf8(NoTransferMessage())), output.find(ToUtf8(IncompleteStatus())));
+  // The decoder saw the ten payloads and nothing after them.
+  EXPECT_EQ(Text(dir / "out.mes"),
+            ExpectedJournalFile(LoadImage(dir / "sent.bin", 10 * kPayloadSize)));
+  EXPECT_TRUE(fs::exists(dir / "out.doc"));
+}
+
+TEST(ReadOverALine, InterruptCancelsWithoutWritingAnything) {
+  test::TempDir dir;
+  const SimulatorOnPty sim = StartSimulatorOnPty(dir, {"--silent", "--give-up-s", "60"});
+  const std::string& device = sim.device;
+  ASSERT_FALSE(device.empty()) << Text(dir / "sim.txt");
+
+  Process cli({JOURNEX_CLI, "read", "--port", device, "-o", (dir / "out.mes").string()},
+              dir / "cli.txt");
+  ASSERT_TRUE(WaitFor([&] { return Contains(Text(dir / "cli.txt"), TransferRunningStatus()); }));
+  std::this_thread::sleep_for(500ms);  // into the hunt
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(5s), 1);
+  const std::string output = Text(dir / "cli.txt");
+  EXPECT_TRUE(Contains(output, CancelledStatus())) << output;
+  EXPECT_FALSE(Contains(output, NoTransferMessage())) << output;
+  EXPECT_FALSE(fs::exists(dir / "out.mes"));
+  EXPECT_FALSE(fs::exists(dir / "out.doc"));
+}
+
+TEST(ReadOverALine, AMissingPortGivesNoAnswerAtOnce) {
+  test::TempDir dir;
+  Process cli({JOURNEX_CLI, "read", "--port", (dir / "no-such-tty").string(), "-o",
+               (dir / "out.mes").string()},
+              dir / "cli.txt");
+  EXPECT_EQ(cli.Wait(10s), 1);
+  const std::string output = Text(dir / "cli.txt");
+  EXPECT_TRUE(Contains(output, NoAnswerStatus())) << output;
+  EXPECT_TRUE(Contains(output, NoTransferMessage())) << output;
+  EXPECT_FALSE(fs::exists(dir / "out.mes"));
+}
+
+}  // namespace
+}  // namespace journex

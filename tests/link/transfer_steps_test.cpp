@@ -1,0 +1,135 @@
+// The transfer's texts and the order of its finishing steps.
+#include "link/transfer_steps.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "journal/text.hpp"
+#include "link/port_name.hpp"
+
+namespace journex {
+namespace {
+
+TEST(TransferTexts, AreTheProgramsOwnWindows1251Texts) {
+  const std::pair<std::string, const char*> cases[] = {
+      {TransferRunningStatus(), "Выполняется процесс передачи журнала в ПК. Ждите..."},
+      {NoAnswerStatus(), "Передача журнала прервана. Нет ответа от О-340."},
+      {NoTransferMessage(), "Нет передачи от Ортис-340 КУЗ."},
+      {IncompleteStatus(), "Журнал событий получен в неполном виде из-за ошибки связи с ПК."},
+      {CompleteStatus(0), "Прием журнала событий успешно завершен. Количество событий 0."},
+      {CompleteMessage(300), "Прием журнала событий успешно завершен. Всего 300 событий."},
+      {CancelledStatus(), "Передача журнала прервана"},
+  };
+  for (const auto& [text, utf8] : cases) {
+    EXPECT_EQ(text, Ru(utf8));
+    EXPECT_EQ(ToUtf8(text), utf8);  // nothing fell outside the code page
+  }
+  const std::string status = NoAnswerStatus();
+  EXPECT_EQ(static_cast<unsigned char>(status[status.size() - 6]), 0xCE);  // a Cyrillic О
+}
+
+// The steps as short words, for comparing whole sequences.
+std::vector<std::string> Words(const std::vector<TransferAction>& actions) {
+  std::vector<std::string> words;
+  for (const TransferAction& a : actions) {
+    switch (a.step) {
+      case TransferStep::kShowProgress:
+        words.push_back("progress " + std::to_string(a.value));
+        break;
+      case TransferStep::kStatus:
+        words.push_back("status " + ToUtf8(a.text));
+        break;
+      case TransferStep::kMessageBox:
+        words.push_back("box " + ToUtf8(a.text));
+        break;
+      case TransferStep::kWait:
+        words.push_back("wait " + std::to_string(a.value));
+        break;
+      case TransferStep::kReadIdle:
+        words.push_back("read idle");
+        break;
+      case TransferStep::kReadRunning:
+        words.push_back("read running");
+        break;
+      case TransferStep::kEnablePortChoice:
+        words.push_back("port choice");
+        break;
+      case TransferStep::kEnableTabs:
+        words.push_back("tabs");
+        break;
+      case TransferStep::kNormalCursor:
+        words.push_back("cursor");
+        break;
+      case TransferStep::kRepaint:
+        words.push_back("repaint");
+        break;
+      case TransferStep::kClosePort:
+        words.push_back("close");
+        break;
+      case TransferStep::kDecode:
+        words.push_back("decode");
+        break;
+    }
+  }
+  return words;
+}
+
+TEST(TransferFinishActions, FollowTheOutcome) {
+  const std::string no_answer = "status Передача журнала прервана. Нет ответа от О-340.";
+  const std::string box = "box Нет передачи от Ортис-340 КУЗ.";
+  const std::string incomplete =
+      "status Журнал событий получен в неполном виде из-за ошибки связи с ПК.";
+  const std::vector<std::string> abandon = {"read idle",   "progress 0", "close",
+                                            "port choice", "tabs",       "cursor",
+                                            "repaint",     no_answer,    box};
+
+  EXPECT_TRUE(TransferFinishActions({.outcome = TransferOutcome::kCancelled}).empty());
+  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kNoAnswer, 0, 0})), abandon);
+
+  std::vector<std::string> expected = abandon;
+  for (const char* w :
+       {"wait 200", "", "progress 0", "port choice", "tabs", "cursor", "repaint", "", "decode"})
+    expected.push_back(*w ? w : incomplete);
+  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kIncomplete, 10, 300})), expected);
+
+  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kComplete, 42, 300})),
+            (std::vector<std::string>{
+                "read idle", "tabs", "progress 100", "wait 200", "progress 0", "port choice",
+                "cursor", "repaint", "close",
+                "status Прием журнала событий успешно завершен. Количество событий 300.",
+                "box Прием журнала событий успешно завершен. Всего 300 событий.", "decode"}));
+
+  EXPECT_EQ(
+      Words(TransferStartActions()),
+      (std::vector<std::string>{"progress 0", "read running",
+                                "status Выполняется процесс передачи журнала в ПК. Ждите..."}));
+}
+
+TEST(PanelDevicePath, ComNamesAndDevicePaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"com 1", "/dev/ttyS0"},
+      {"com 10", "/dev/ttyS9"},
+      {"COM3", "/dev/ttyS2"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"/dev/pts/7", "/dev/pts/7"},
+      {"com 0", "com 0"},
+      {"com", "com"},
+      {"com 2x", "com 2x"},
+      {"comfort", "comfort"},
+  };
+  for (const auto& [choice, path] : cases)
+    EXPECT_EQ(PanelDevicePath(choice), path) << choice;
+  EXPECT_EQ(SpeedFromIndex(0), 1200);
+  EXPECT_EQ(SpeedFromIndex(1), 4800);
+  EXPECT_EQ(SpeedFromIndex(-1), 4800);
+  const PortSettings com10 = PanelPortSettings(9, 1);
+  EXPECT_EQ(com10.device, "/dev/ttyS9");
+  EXPECT_EQ(com10.baud, 4800);
+  EXPECT_EQ(PanelPortSettings(10, 0).device, "/dev/ttyS-1");  // port 0: nothing answers
+  EXPECT_EQ(PanelPortSettings(-1, 0).baud, 1200);
+}
+
+}  // namespace
+}  // namespace journex

@@ -1,0 +1,284 @@
+// o340-sim: plays the alarm panel at the other end of a serial line and
+// sends it a journal, packet by packet, paced as the line's baud rate
+// allows. It works on a serial device, or on a pseudo-terminal pair it
+// creates itself, printing the device the PC side should open.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "journal_generator.hpp"
+#include "panel.hpp"
+
+namespace {
+
+using o340::Time;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string device;
+  bool pty = false;
+  std::string image_file;
+  unsigned events = 300;
+  unsigned ring_start = 0;
+  std::uint32_t seed = 1;
+  std::string save_image;
+  unsigned baud = 1200;
+  unsigned start_delay_ms = 0;
+  unsigned resend_ms = 1000;
+  unsigned give_up_s = 100;
+  unsigned linger_ms = 1000;
+  std::optional<unsigned> packets;
+  o340::PanelFaults faults;
+  bool quiet = false;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "o340-sim: %s\n", what.c_str());
+  std::exit(2);
+}
+
+void MakeRaw(int fd, unsigned baud) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0)
+    Fail(std::string("not a terminal: ") + std::strerror(errno));
+  ::cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
+  struct Rate {
+    unsigned baud;
+    speed_t code;
+  };
+  static const Rate rates[] = {{1200, B1200},   {2400, B2400},    {4800, B4800},
+                               {9600, B9600},   {19200, B19200},  {38400, B38400},
+                               {57600, B57600}, {115200, B115200}};
+  for (const Rate& rate : rates) {
+    if (rate.baud == baud)
+      ::cfsetspeed(&tio, rate.code);
+  }
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+    Fail(std::string("cannot set up the line: ") + std::strerror(errno));
+}
+
+// The panel's end of the line. With a pseudo-terminal pair the simulator
+// holds the PC's end open as well, so the line stays up while the PC side
+// opens and closes it.
+struct Line {
+  int fd = -1;
+  int pc_end = -1;
+  std::string pc_path;
+};
+
+Line OpenLine(const Options& options) {
+  Line line;
+  if (options.pty) {
+    line.fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (line.fd < 0 || ::grantpt(line.fd) != 0 || ::unlockpt(line.fd) != 0)
+      Fail(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
+    line.pc_path = ::ptsname(line.fd);
+    line.pc_end = ::open(line.pc_path.c_str(), O_RDWR | O_NOCTTY);
+    if (line.pc_end < 0)
+      Fail("cannot open " + line.pc_path);
+    MakeRaw(line.pc_end, options.baud);
+  } else {
+    line.fd = ::open(options.device.c_str(), O_RDWR | O_NOCTTY);
+    if (line.fd < 0)
+      Fail("cannot open " + options.device + ": " + std::strerror(errno));
+    MakeRaw(line.fd, options.baud);
+  }
+  ::fcntl(line.fd, F_SETFL, ::fcntl(line.fd, F_GETFL) | O_NONBLOCK);
+  return line;
+}
+
+journex::JournalImage LoadImage(const Options& options) {
+  if (options.image_file.empty())
+    return o340::GenerateJournalImage(
+        {.events = options.events, .ring_start = options.ring_start, .seed = options.seed});
+  std::ifstream in(options.image_file, std::ios::binary);
+  if (!in)
+    Fail("cannot read " + options.image_file);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() > journex::kImageSize)
+    Fail("a journal image has at most 16000 bytes");
+  journex::JournalImage image{};
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+  return image;
+}
+
+class Simulator {
+ public:
+  Simulator(const Options& options, const Line& line, const journex::JournalImage& image)
+      : options_(options),
+        line_(line),
+        session_(image, {.packets = options.packets,
+                         .resend_after = milliseconds(options.resend_ms),
+                         .faults = options.faults}),
+        byte_time_(nanoseconds(10'000'000'000LL / options.baud)),
+        start_(Clock::now()) {}
+
+  int Run() {
+    Time last_progress{};
+    unsigned acknowledged = 0;
+    for (;;) {
+      Time now = Now();
+      session_.Advance(now);
+      if (session_.PacketsAcknowledged() != acknowledged) {
+        acknowledged = session_.PacketsAcknowledged();
+        last_progress = now;
+      }
+      if (!head_ && now >= milliseconds(options_.start_delay_ms) && session_.HasByte()) {
+        // A byte queued behind the previous one follows it without a gap.
+        const Time start = back_to_back_ ? line_free_ : std::max(line_free_, now);
+        head_end_ = start + byte_time_;
+        head_ = session_.TakeByte(head_end_);
+        back_to_back_ = session_.HasByte();
+      }
+      if (head_ && now >= head_end_) {
+        const std::uint8_t byte = *head_;
+        if (::write(line_.fd, &byte, 1) != 1 && errno != EAGAIN)
+          Fail(std::string("write failed: ") + std::strerror(errno));
+        line_free_ = head_end_;
+        head_.reset();
+        continue;
+      }
+      if (!head_ && !session_.HasByte()) {
+        if (session_.Finished() && !session_.Silent())
+          return Linger(0);
+        if (now - last_progress > std::chrono::seconds(options_.give_up_s)) {
+          if (session_.Silent())
+            return Linger(0);
+          Report("gave up waiting for an acknowledgement");
+          return 1;
+        }
+      }
+      WaitForInput(head_ ? head_end_ - now : milliseconds(10));
+    }
+  }
+
+ private:
+  Time Now() const { return duration_cast<Time>(Clock::now() - start_); }
+
+  // Waits until a byte arrives or `wait` has passed, and feeds the bytes
+  // that arrived to the panel: each ends no earlier than a byte time after
+  // the line was last busy.
+  void WaitForInput(Time wait) {
+    pollfd fd{line_.fd, POLLIN, 0};
+    const auto ns = std::max<long long>(wait.count(), 0);
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                           static_cast<long>(ns % 1'000'000'000)};
+    if (::ppoll(&fd, 1, &timeout, nullptr) <= 0 || (fd.revents & POLLIN) == 0) {
+      if ((fd.revents & (POLLHUP | POLLERR)) != 0)
+        ::usleep(1000);  // the PC's end is closed; nothing to read
+      return;
+    }
+    std::uint8_t buffer[256];
+    const ssize_t n = ::read(line_.fd, buffer, sizeof buffer);
+    for (ssize_t i = 0; i < n; ++i) {
+      line_free_ = std::max(Now(), line_free_ + byte_time_);
+      session_.ByteFromPc(buffer[i]);
+      back_to_back_ = true;  // the echo starts when the byte has arrived
+    }
+  }
+
+  int Linger(int code) {
+    const auto until = Now() + milliseconds(options_.linger_ms);
+    while (Now() < until)
+      WaitForInput(until - Now());
+    Report("done");
+    return code;
+  }
+
+  void Report(const char* what) const {
+    if (!options_.quiet)
+      std::fprintf(stderr, "o340-sim: %s: %u of %u packets acknowledged, %u sent\n", what,
+                   session_.PacketsAcknowledged(), session_.PacketsToSend(),
+                   session_.PacketsSent());
+  }
+
+  const Options& options_;
+  const Line& line_;
+  o340::PanelSession session_;
+  const Time byte_time_;
+  const Clock::time_point start_;
+  Time line_free_{};
+  std::optional<std::uint8_t> head_;
+  Time head_end_{};
+  bool back_to_back_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"o340-sim: plays the alarm panel on a serial line and sends it a journal"};
+  auto* device = app.add_option("--device", options.device, "Serial device the panel is on");
+  auto* pty = app.add_flag("--pty", options.pty,
+                           "Create a pseudo-terminal pair and print the PC side's device");
+  device->excludes(pty);
+  auto* image_option =
+      app.add_option("--image", options.image_file,
+                     "Journal image to send (<= 16000 bytes); else one is generated");
+  app.add_option("--events", options.events, "Generated image: event count (0 to 968)")
+      ->excludes(image_option)
+      ->check(CLI::Range(0u, 968u));
+  app.add_option("--ring-start", options.ring_start, "Generated image: slot of the oldest event")
+      ->excludes(image_option);
+  app.add_option("--seed", options.seed, "Generated image and noise: random seed");
+  app.add_option("--save-image", options.save_image, "Also write the image sent to this file");
+  app.add_option("--baud", options.baud, "Line speed to pace the bytes at (10 bits a byte)")
+      ->check(CLI::Range(50u, 4'000'000u));
+  app.add_option("--packets", options.packets,
+                 "Packets to send (default: what the event count asks for)");
+  app.add_option("--start-delay-ms", options.start_delay_ms, "Wait before the first byte");
+  app.add_option("--resend-ms", options.resend_ms,
+                 "Send a packet again after this long without an acknowledgement");
+  app.add_option("--give-up-s", options.give_up_s,
+                 "End after this long without an acknowledgement (or in silence)");
+  app.add_option("--linger-ms", options.linger_ms,
+                 "Keep the line open this long after the last packet");
+  app.add_option("--noise", options.faults.noise_bytes,
+                 "Fault: random bytes before the first packet");
+  app.add_option("--bad-crc", options.faults.bad_crc_packet,
+                 "Fault: send packet K once with a wrong CRC");
+  app.add_option("--bad-second-start", options.faults.bad_second_start_packet,
+                 "Fault: send packet K once with a wrong second start byte");
+  app.add_option("--silent-after", options.faults.silent_after,
+                 "Fault: fall silent after K packets have been acknowledged");
+  app.add_flag("--silent", options.faults.silent, "Fault: never send anything");
+  app.add_flag("-q,--quiet", options.quiet, "No summary on standard error");
+  CLI11_PARSE(app, argc, argv);
+  if (options.device.empty() && !options.pty)
+    Fail("choose --device PATH or --pty");
+  options.faults.seed = options.seed;
+
+  ::prctl(PR_SET_TIMERSLACK, 1UL);  // wake up on time: the pacing is in microseconds
+  const journex::JournalImage image = LoadImage(options);
+  if (!options.save_image.empty()) {
+    std::ofstream out(options.save_image, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    if (!out.flush())
+      Fail("cannot write " + options.save_image);
+  }
+  const Line line = OpenLine(options);
+  if (options.pty) {
+    std::printf("%s\n", line.pc_path.c_str());
+    std::fflush(stdout);
+  }
+  Simulator simulator(options, line, image);
+  return simulator.Run();
+}
