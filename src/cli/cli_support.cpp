@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "files/commands.hpp"
+#include "journal/journal_table.hpp"
 #include "journal/text.hpp"
 
 namespace journex::cli {
@@ -16,6 +18,21 @@ void SayError(const std::string& cp1251) {
   const std::string text = ToUtf8(cp1251) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+bool OpenJournalForCommand(const std::filesystem::path& path, JournalTable& journal) {
+  JournalTable report;
+  switch (OpenJournalFile(path, journal, report)) {
+    case OpenOutcome::kNotFound:
+      Say(FileDoesNotExistStatus());
+      return false;
+    case OpenOutcome::kRejected:
+      Say(FileRejectedMessage());
+      return false;
+    case OpenOutcome::kOpened:
+      break;
+  }
+  return true;
 }
 
 }  // namespace journex::cli

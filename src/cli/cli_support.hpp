@@ -10,6 +10,10 @@ namespace CLI {
 class App;
 }
 
+namespace journex {
+class JournalTable;
+}
+
 namespace journex::cli {
 
 enum ExitCode : int {
@@ -29,6 +33,11 @@ class UsageError : public std::runtime_error {
 void Say(const std::string& cp1251);
 // The same on standard error.
 void SayError(const std::string& cp1251);
+
+// Opens a journal file into `journal` as the Open command does. On a file
+// that does not exist or is rejected it prints the program's text and
+// returns false (the command then exits with kExitRefused).
+bool OpenJournalForCommand(const std::filesystem::path& path, journex::JournalTable& journal);
 
 // A command registers itself on the app; its callback stores the exit code.
 using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);

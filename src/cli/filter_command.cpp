@@ -129,17 +129,9 @@ FilterCriteria CriteriaOf(const FilterOptions& o) {
 int RunFilter(const FilterOptions& options) {
   FilterCriteria criteria = CriteriaOf(options);
   JournalTable journal = MakeStartupJournalTable();
+  if (!OpenJournalForCommand(options.journal, journal))
+    return kExitRefused;
   JournalTable report;
-  switch (OpenJournalFile(options.journal, journal, report)) {
-    case OpenOutcome::kNotFound:
-      Say(FileDoesNotExistStatus());
-      return kExitRefused;
-    case OpenOutcome::kRejected:
-      Say(FileRejectedMessage());
-      return kExitRefused;
-    case OpenOutcome::kOpened:
-      break;
-  }
   FilterJournal(journal, criteria, report);
   if (!ReportTableHasEvents(report)) {
     Say(NoEventsToSaveMessage());

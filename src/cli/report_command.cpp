@@ -28,17 +28,8 @@ int RunReport(const ReportOptions& options) {
     throw UsageError("the report would overwrite the journal file; choose another output name");
   }
   JournalTable journal = MakeStartupJournalTable();
-  JournalTable report;
-  switch (OpenJournalFile(journal_path, journal, report)) {
-    case OpenOutcome::kNotFound:
-      Say(FileDoesNotExistStatus());
-      return kExitRefused;
-    case OpenOutcome::kRejected:
-      Say(FileRejectedMessage());
-      return kExitRefused;
-    case OpenOutcome::kOpened:
-      break;
-  }
+  if (!OpenJournalForCommand(journal_path, journal))
+    return kExitRefused;
   const bool has_events =
       options.selected ? ReportTableHasEvents(journal) : !IsJournalEmpty(journal);
   if (!has_events) {

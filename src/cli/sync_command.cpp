@@ -94,17 +94,8 @@ SyncSettings SettingsFor(const SyncOptions& options) {
 int RunSync(const SyncOptions& options) {
   const SyncSettings settings = SettingsFor(options);
   JournalTable journal = MakeStartupJournalTable();
-  JournalTable report;
-  switch (OpenJournalFile(options.journal, journal, report)) {
-    case OpenOutcome::kNotFound:
-      Say(FileDoesNotExistStatus());
-      return kExitRefused;
-    case OpenOutcome::kRejected:
-      Say(FileRejectedMessage());
-      return kExitRefused;
-    case OpenOutcome::kOpened:
-      break;
-  }
+  if (!OpenJournalForCommand(options.journal, journal))
+    return kExitRefused;
   TerminalDialogs dialogs(options, settings);
   const SyncResult result = SynchroniseIntoArchive(journal, dialogs, settings);
   switch (result.kind) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "files/commands.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
@@ -197,7 +198,7 @@ std::string SearchRunningStatus() {
 }
 
 std::string SearchResultStatus(const JournalTable& report) {
-  if (report.Cell(kDateColumn, 1) == JournalHeader()[kDateColumn])
+  if (IsEmptySearchResult(report))
     return Ru("После фильтрации найдено 0 событий");
   return Ru("После фильтрации найдено ") + Decimal(report.RowCount() - 1) + Ru(" событий");
 }

@@ -1,6 +1,5 @@
 // The command-line tool run as a user would: arguments, exit status, files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include "files/line_io.hpp"
 #include "files/report.hpp"
 #include "journal/decoder.hpp"
+#include "support/run_program.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -17,32 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::ImageBuilder;
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = test::ProgramResult;
 
 Result Cli(const std::vector<std::string>& args) {
-  std::string command = Quote(JOURNEX_CLI);
-  for (const auto& a : args)
-    command += " " + Quote(a);
-  command += " 2>&1";
-  Result result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunProgram(JOURNEX_CLI, args);
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {

@@ -1,7 +1,6 @@
 // journex-cli filter and sync run as a user would, up to a whole archive
 // cycle: decode, sync into a new archive, grow it, bridge a gap, sync again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "files/line_io.hpp"
 #include "filter/filter_engine.hpp"
 #include "journal/text.hpp"
+#include "support/run_program.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -20,33 +20,11 @@ namespace fs = std::filesystem;
 using test::EventSpec;
 using test::ImageBuilder;
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = test::ProgramResult;
 
 // Runs the tool in `dir` with no terminal on standard input.
 Result Cli(const fs::path& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir.string()) + " && " + Quote(JOURNEX_CLI);
-  for (const auto& a : args)
-    command += " " + Quote(a);
-  command += " </dev/null 2>&1";
-  Result result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return test::RunProgram(JOURNEX_CLI, args, dir);
 }
 
 bool Says(const Result& r, const std::string& cp1251) {
