@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/commands.hpp"
+#include "journal/decoder.hpp"
 #include "journal/journal_table.hpp"
 #include "journal/text.hpp"
 
@@ -33,6 +34,23 @@ bool OpenJournalForCommand(const std::filesystem::path& path, JournalTable& jour
       break;
   }
   return true;
+}
+
+int DecodeForCommand(const JournalImage& image, JournalTable& table) {
+  table = MakeStartupJournalTable();
+  ClearJournalTable(table);
+  const DecodeOutcome outcome = DecodeJournal(image, table);
+  int code = kExitOk;
+  if (outcome.events_not_received != 0) {
+    Say(EventsBeyondImageMessage());
+    code = kExitRefused;
+  }
+  if (outcome.non_standard) {
+    Say(NonStandardJournalMessage());
+    Say(NonStandardJournalStatus());
+    code = kExitRefused;
+  }
+  return code;
 }
 
 }  // namespace journex::cli

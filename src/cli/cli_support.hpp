@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+
 #include <stdexcept>
 #include <string>
+#include "journal/image.hpp"
 
 namespace CLI {
 class App;
@@ -38,6 +40,11 @@ void SayError(const std::string& cp1251);
 // that does not exist or is rejected it prints the program's text and
 // returns false (the command then exits with kExitRefused).
 bool OpenJournalForCommand(const std::filesystem::path& path, journex::JournalTable& journal);
+
+// Decodes a journal image into a cleared journal table and prints what
+// the decoder reports (events beyond the image, a non-standard journal).
+// kExitOk, or kExitRefused when it reported anything. ErrorReport passes.
+int DecodeForCommand(const journex::JournalImage& image, journex::JournalTable& table);
 
 // A command registers itself on the app; its callback stores the exit code.
 using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);

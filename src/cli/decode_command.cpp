@@ -37,18 +37,8 @@ int RunDecode(const DecodeOptions& options) {
   JournalImage image{};
   std::copy(bytes.begin(), bytes.end(), image.begin());
 
-  JournalTable table = MakeStartupJournalTable();
-  ClearJournalTable(table);
-  const DecodeOutcome outcome = DecodeJournal(image, table);
-  int code = kExitOk;
-  if (outcome.events_not_received != 0) {
-    Say(EventsBeyondImageMessage());
-    code = kExitRefused;
-  }
-  if (outcome.non_standard) {
-    Say(NonStandardJournalMessage());
-    code = kExitRefused;
-  }
+  JournalTable table;
+  const int code = DecodeForCommand(image, table);
   if (IsJournalEmpty(table)) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;

@@ -97,19 +97,8 @@ class ProgressBar {
 
 // Decodes the received image and saves the journal as Save all does.
 int DecodeAndSave(const JournalImage& image, const ReadOptions& options) {
-  JournalTable table = MakeStartupJournalTable();
-  ClearJournalTable(table);
-  const DecodeOutcome outcome = DecodeJournal(image, table);
-  int code = kExitOk;
-  if (outcome.events_not_received != 0) {
-    Say(EventsBeyondImageMessage());
-    code = kExitRefused;
-  }
-  if (outcome.non_standard) {
-    Say(NonStandardJournalMessage());
-    Say(NonStandardJournalStatus());
-    code = kExitRefused;
-  }
+  JournalTable table;
+  const int code = DecodeForCommand(image, table);
   if (IsJournalEmpty(table)) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
