@@ -109,8 +109,15 @@ void BM_Transfer(benchmark::State& state) {
   }
 }
 
+// A fast line takes about 1.6 s, where one scheduling hiccup of the machine
+// shows; five repetitions give its median. The slow lines run once.
 BENCHMARK(BM_Transfer)
     ->Arg(115200)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Transfer)
     ->Arg(4800)
     ->Arg(1200)
     ->Iterations(1)
