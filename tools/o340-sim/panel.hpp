@@ -66,7 +66,7 @@ class PanelSession {
   enum class State { kSending, kAwaitingAck, kFinished, kSilent };
   void QueuePacket();
 
-  const journex::JournalImage& image_;
+  journex::JournalImage image_;  // a copy: callers may pass a temporary
   PanelOptions options_;
   unsigned packets_;
   unsigned next_ = 0;  // the packet being sent or awaiting its acknowledgement
