@@ -55,6 +55,15 @@ void FindBounds(EventSet& set, const std::string& where) {
   set.last = last;
 }
 
+// The event lines of journal rows 1 to RowCount - 1.
+Lines JournalEventLines(const JournalTable& journal) {
+  Lines lines;
+  lines.reserve(static_cast<std::size_t>(journal.RowCount() - 1));
+  for (int r = 1; r < journal.RowCount(); ++r)
+    lines.push_back(EventLineOf(journal.Row(r)));
+  return lines;
+}
+
 bool NotLater(std::string_view a, std::string_view b) {
   return TimestampNotLater(a, b);
 }
@@ -219,10 +228,7 @@ SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
   }
 
   // The journal's event lines are built once; membership compares them.
-  Lines journal_lines;
-  journal_lines.reserve(static_cast<std::size_t>(journal.RowCount() - 1));
-  for (int r = 1; r < journal.RowCount(); ++r)
-    journal_lines.push_back(EventLineOf(journal.Row(r)));
+  const Lines journal_lines = JournalEventLines(journal);
 
   EventSet j;
   j.lines.assign(journal_lines.begin(), journal_lines.end());
@@ -277,9 +283,7 @@ SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
     return {SyncResult::kRefused, EmptyJournalSyncMessage(), {}, 0};
 
   {
-    Lines journal_lines;
-    for (int r = 1; r < journal.RowCount(); ++r)
-      journal_lines.push_back(EventLineOf(journal.Row(r)));
+    const Lines journal_lines = JournalEventLines(journal);
     EventSet j;
     j.lines.assign(journal_lines.begin(), journal_lines.end());
     FindBounds(j, Ru("вкладка 'Содержимое журнала'"));
