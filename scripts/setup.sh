@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, when missing.
+# With --windows, also what the Windows build and its check under wine need.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,9 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   socat
 )
+if [ "${1:-}" = --windows ]; then
+  packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once on the normal
-# build, and once more built with the address and undefined-behaviour
-# sanitizers (set JOURNEX_SANITIZE=0 to skip that second pass).
+# build, once more built with the address and undefined-behaviour
+# sanitizers (set JOURNEX_SANITIZE=0 to skip that pass), and on a build for
+# Windows under wine (set JOURNEX_WINDOWS=0 to skip that step).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 build_dir="${JOURNEX_BUILD_DIR:-build}"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+
+if [ "${JOURNEX_WINDOWS:-1}" != 0 ]; then
+  scripts/windows-check.sh
+fi
 
 if [ "${JOURNEX_SANITIZE:-1}" != 0 ]; then
   san_dir="${build_dir}-sanitize"

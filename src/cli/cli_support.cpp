@@ -5,20 +5,17 @@
 #include "files/commands.hpp"
 #include "journal/decoder.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 #include "journal/text.hpp"
 
 namespace journex::cli {
 
 void Say(const std::string& cp1251) {
-  const std::string text = ToUtf8(cp1251) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  WriteUtf8(stdout, ToUtf8(cp1251) + "\n");
 }
 
 void SayError(const std::string& cp1251) {
-  const std::string text = ToUtf8(cp1251) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  WriteUtf8(stderr, ToUtf8(cp1251) + "\n");
 }
 
 bool OpenJournalForCommand(const std::filesystem::path& path, JournalTable& journal) {

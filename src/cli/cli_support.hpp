@@ -1,5 +1,7 @@
 // Shared pieces of the command-line tool: exit codes, terminal output in
-// UTF-8, and the usage error a command raises for bad arguments.
+// UTF-8, and the usage error a command raises for bad arguments. Arguments
+// are UTF-8; a name given as an argument becomes a path through
+// PathFromUtf8 only.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +33,8 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Prints a Windows-1251 text as a line of UTF-8 on standard output.
+// Prints a Windows-1251 text as a line of UTF-8 on standard output (as
+// characters on a console).
 void Say(const std::string& cp1251);
 // The same on standard error.
 void SayError(const std::string& cp1251);

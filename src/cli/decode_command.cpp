@@ -11,6 +11,7 @@
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 
 namespace journex::cli {
 namespace fs = std::filesystem;
@@ -27,11 +28,12 @@ int RunDecode(const DecodeOptions& options) {
     return UsageError("the image file holds " + std::to_string(size) +
                       " bytes; a journal image has at most 16000");
   };
+  const fs::path image_path = PathFromUtf8(options.image);
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(options.image, ec);
+  const std::uintmax_t size = fs::file_size(image_path, ec);
   if (!ec && size > kImageSize)
     throw too_long(size);
-  const std::string bytes = ReadFileBytes(options.image);
+  const std::string bytes = ReadFileBytes(image_path);
   if (bytes.size() > kImageSize)
     throw too_long(bytes.size());
   JournalImage image{};
@@ -43,7 +45,7 @@ int RunDecode(const DecodeOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(options.output, BuildJournalLines(table));
+  WriteLines(PathFromUtf8(options.output), BuildJournalLines(table));
   return code;
 }
 

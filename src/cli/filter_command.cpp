@@ -10,6 +10,7 @@
 #include "files/line_io.hpp"
 #include "filter/filter_engine.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 
 namespace journex::cli {
 namespace {
@@ -129,7 +130,7 @@ FilterCriteria CriteriaOf(const FilterOptions& o) {
 int RunFilter(const FilterOptions& options) {
   FilterCriteria criteria = CriteriaOf(options);
   JournalTable journal = MakeStartupJournalTable();
-  if (!OpenJournalForCommand(options.journal, journal))
+  if (!OpenJournalForCommand(PathFromUtf8(options.journal), journal))
     return kExitRefused;
   JournalTable report;
   FilterJournal(journal, criteria, report);
@@ -137,7 +138,7 @@ int RunFilter(const FilterOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(options.output, BuildJournalLines(report));
+  WriteLines(PathFromUtf8(options.output), BuildJournalLines(report));
   Say(SearchResultStatus(report));
   return kExitOk;
 }

@@ -1,10 +1,7 @@
 // journex-cli read --port DEVICE [--speed 1200|4800] -o OUT.mes [--txt|--doc]
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,8 +13,9 @@
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 #include "link/port_name.hpp"
-#include "link/serial/panel_port.hpp"
+#include "link/read_panel.hpp"
 #include "link/transfer_steps.hpp"
 
 namespace journex::cli {
@@ -34,38 +32,10 @@ struct ReadOptions {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void OnInterrupt(int) {
-  interrupted.store(true);
-}
-
-// Ctrl-C (and a termination request) cancel the transfer while this lives;
-// afterwards they act as usual again.
-class InterruptCancels {
- public:
-  InterruptCancels() {
-    interrupted.store(false);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &old_int_);
-    ::sigaction(SIGTERM, &action, &old_term_);
-  }
-  ~InterruptCancels() {
-    ::sigaction(SIGINT, &old_int_, nullptr);
-    ::sigaction(SIGTERM, &old_term_, nullptr);
-  }
-  InterruptCancels(const InterruptCancels&) = delete;
-  InterruptCancels& operator=(const InterruptCancels&) = delete;
-
- private:
-  struct sigaction old_int_ {};
-  struct sigaction old_term_ {};
-};
-
 // The progress bar, drawn on standard error when that is a terminal.
 class ProgressBar {
  public:
-  ProgressBar() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  ProgressBar() : shown_(IsTerminal(stderr)) {}
   ~ProgressBar() { Clear(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -104,7 +74,8 @@ int DecodeAndSave(const JournalImage& image, const ReadOptions& options) {
     return kExitRefused;
   }
   const bool as_doc = !options.txt;
-  Say(WrittenToStatus(SaveTableWithReport(table, options.output, SaveAllReportStyle(), as_doc)));
+  Say(WrittenToStatus(
+      SaveTableWithReport(table, PathFromUtf8(options.output), SaveAllReportStyle(), as_doc)));
   return code;
 }
 
@@ -147,7 +118,9 @@ int RunRead(const ReadOptions& options) {
   image->fill(0);
   TransferResult result;
   {
-    InterruptCancels interrupt_cancels;
+    // Ctrl-C (and a termination request) cancel the transfer meanwhile.
+    interrupted.store(false);
+    InterruptCatcher interrupt_cancels(interrupted);
     for (const TransferAction& action : TransferStartActions())
       perform(action);
     bar.Show(0);

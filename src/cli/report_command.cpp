@@ -8,6 +8,7 @@
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 
 namespace journex::cli {
 namespace fs = std::filesystem;
@@ -21,8 +22,8 @@ struct ReportOptions {
 };
 
 int RunReport(const ReportOptions& options) {
-  const fs::path journal_path = options.journal;
-  const fs::path report_path = options.output;
+  const fs::path journal_path = PathFromUtf8(options.journal);
+  const fs::path report_path = PathFromUtf8(options.output);
   std::error_code ec;
   if (fs::exists(report_path, ec) && fs::equivalent(journal_path, report_path, ec)) {
     throw UsageError("the report would overwrite the journal file; choose another output name");

@@ -1,10 +1,7 @@
 // journex-cli sync JOURNAL.mes FILE.mes [--days N] [--doc|--txt] [--yes]
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "archive/archive_output.hpp"
@@ -12,6 +9,7 @@
 #include "cli_support.hpp"
 #include "files/commands.hpp"
 #include "journal/journal_table.hpp"
+#include "journal/platform.hpp"
 #include "settings/settings.hpp"
 
 namespace journex::cli {
@@ -39,14 +37,13 @@ class TerminalDialogs : public SyncDialogs {
     if (options_.yes)
       return true;
     Say(question);
-    if (!::isatty(STDIN_FILENO)) {
+    if (!IsTerminal(stdin)) {
       std::fprintf(stderr, "(no terminal to answer: taken as No; pass --yes to agree)\n");
       return false;
     }
     std::fprintf(stdout, "[y/N] ");
     std::fflush(stdout);
-    std::string answer;
-    std::getline(std::cin, answer);
+    const std::string answer = ReadUtf8Line().value_or("");
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "да";
   }
 
@@ -58,12 +55,13 @@ class TerminalDialogs : public SyncDialogs {
   }
 
   std::optional<fs::path> ChooseFile() override {
+    const fs::path file = PathFromUtf8(options_.file);
     std::error_code ec;
-    if (!fs::is_regular_file(options_.file, ec)) {
+    if (!fs::is_regular_file(file, ec)) {
       Say(FileDoesNotExistStatus());
       return std::nullopt;
     }
-    return fs::path(options_.file);
+    return file;
   }
 
  private:
@@ -94,7 +92,7 @@ SyncSettings SettingsFor(const SyncOptions& options) {
 int RunSync(const SyncOptions& options) {
   const SyncSettings settings = SettingsFor(options);
   JournalTable journal = MakeStartupJournalTable();
-  if (!OpenJournalForCommand(options.journal, journal))
+  if (!OpenJournalForCommand(PathFromUtf8(options.journal), journal))
     return kExitRefused;
   TerminalDialogs dialogs(options, settings);
   const SyncResult result = SynchroniseIntoArchive(journal, dialogs, settings);

@@ -1,19 +1,12 @@
 #include "files/line_io.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "journal/error.hpp"
+#include "journal/platform.hpp"
 #include "journal/text.hpp"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -26,14 +19,12 @@ namespace {
 
 fs::path TemporaryNameBeside(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
-#ifndef _WIN32
-  const long pid = static_cast<long>(::getpid());
-#else
-  const long pid = 0;
-#endif
-  fs::path name = target.filename();
-  name += ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++);
-  return target.parent_path() / ("." + name.string());
+  // Unique per process and per write, so that two programs saving beside
+  // each other never share one.
+  fs::path name = ".";
+  name += target.filename();
+  name += ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
+  return target.parent_path() / name;
 }
 
 [[noreturn]] void FailRead(const fs::path& path) {
@@ -79,7 +70,7 @@ std::string JoinLines(const Lines& lines) {
 
 std::string ReadFileBytes(const fs::path& path) {
   std::error_code ec;
-  std::FILE* file = fs::is_directory(path, ec) ? nullptr : std::fopen(path.string().c_str(), "rb");
+  std::FILE* file = fs::is_directory(path, ec) ? nullptr : OpenFile(path, "rb");
   if (file == nullptr)
     FailRead(path);
   std::string bytes;
@@ -107,66 +98,13 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
     if (ec)
       FailWrite(requested);
   }
-  const fs::path temp = TemporaryNameBeside(target);
-#ifndef _WIN32
-  mode_t mode = 0666;
-  struct stat existing {};
-  const bool had_target = ::stat(target.c_str(), &existing) == 0;
-  if (had_target)
-    mode = existing.st_mode & 07777;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
+  // A name that an earlier program with this process's id left behind is
+  // passed over.
+  fs::path temp = TemporaryNameBeside(target);
+  for (int tries = 0; tries < 100 && fs::exists(fs::symlink_status(temp, ec)); ++tries)
+    temp = TemporaryNameBeside(target);
+  if (!ReplaceFileContents(temp, target, bytes))
     FailWrite(requested);
-  bool ok = true;
-  if (had_target)
-    ok = ::fchmod(fd, mode) == 0;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (ok)
-    ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0)
-    ok = false;
-  if (ok)
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    FailWrite(requested);
-  }
-  // Make the rename itself durable.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-#else
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      FailWrite(requested);
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    FailWrite(requested);
-  }
-#endif
 }
 
 void WriteLines(const fs::path& path, const Lines& lines) {
@@ -174,12 +112,7 @@ void WriteLines(const fs::path& path, const Lines& lines) {
 }
 
 std::string PathText(const fs::path& path) {
-#ifdef _WIN32
-  const auto u8 = path.u8string();
-  return ToCp1251(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-#else
-  return ToCp1251(path.native());
-#endif
+  return ToCp1251(Utf8FromPath(path));
 }
 
 }  // namespace journex

@@ -5,6 +5,7 @@
 
 #include "files/journal_file.hpp"
 #include "journal/error.hpp"
+#include "journal/platform.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
@@ -110,8 +111,10 @@ fs::path ReportPathFor(const fs::path& journal, bool report_as_doc) {
   const std::string ext = ExtensionFor(report_as_doc);
   fs::path report = journal;
   report.replace_extension(ext);
-  if (SameTextIgnoringAsciiCase(report.string(), journal.string())) {
-    report = journal.parent_path() / (journal.stem().string() + "-report" + ext);
+  if (SameTextIgnoringAsciiCase(Utf8FromPath(report), Utf8FromPath(journal))) {
+    fs::path name = journal.stem();
+    name += "-report" + ext;
+    report = journal.parent_path() / name;
   }
   return report;
 }

@@ -1,9 +1,11 @@
 #include "files/line_io.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "files/report.hpp"
 #include "journal/error.hpp"
+#include "journal/platform.hpp"
+#include "journal/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -36,17 +38,28 @@ TEST(LineIo, FailedWriteKeepsThePreviousFileAndNamesIt) {
   } catch (const ErrorReport& e) {
     EXPECT_NE(e.Text().find("x.mes"), std::string::npos);
   }
-  // Replacing leaves no temporary file behind and keeps the mode.
+  // Replacing leaves no temporary file behind.
   const fs::path kept = dir / "kept.mes";
   WriteLines(kept, {"old"});
-  ::chmod(kept.c_str(), 0640);
   WriteLines(kept, {"new"});
   EXPECT_EQ(ReadLines(kept), Lines{"new"});
-  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+#ifndef _WIN32
+TEST(LineIo, ReplacingKeepsTheFilesPermissions) {
+  test::TempDir dir;
+  const fs::path kept = dir / "kept.mes";
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  WriteLines(kept, {"old"});
+  fs::permissions(kept, mode);
+  WriteLines(kept, {"new"});
+  EXPECT_EQ(ReadLines(kept), Lines{"new"});
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, mode);
+}
+#endif
+
+#ifndef _WIN32
 TEST(LineIo, WritingThroughALinkReplacesTheFileItNames) {
   test::TempDir dir;
   WriteLines(dir / "real.mes", {"old"});
@@ -55,10 +68,36 @@ TEST(LineIo, WritingThroughALinkReplacesTheFileItNames) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.mes"));
   EXPECT_EQ(ReadLines(dir / "real.mes"), Lines{"new"});
 }
+#endif
 
 TEST(LineIo, ReadingAMissingFileIsAnErrorReport) {
   test::TempDir dir;
   EXPECT_THROW(ReadLines(dir / "none.mes"), ErrorReport);
+}
+
+TEST(LineIo, CyrillicNamesAreWrittenReadAndNamedAsGiven) {
+  test::TempDir dir;
+  const fs::path folder = dir.path() / PathFromUtf8("архив");
+  fs::create_directory(folder);
+  const fs::path file = folder / PathFromUtf8("Журнал.mes");
+  WriteLines(file, {"1", "\xC0R"});
+  WriteLines(file, {"2", "\xC1R"});
+  EXPECT_EQ(ReadLines(file), (Lines{"2", "\xC1R"}));
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(Utf8FromPath(entry.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"Журнал.mes"});
+
+  EXPECT_EQ(PathText(file.filename()), Ru("Журнал.mes"));
+  EXPECT_EQ(ReportPathFor(file, true), folder / PathFromUtf8("Журнал.doc"));
+  EXPECT_EQ(ReportPathFor(folder / PathFromUtf8("Отчет.doc"), true),
+            folder / PathFromUtf8("Отчет-report.doc"));
+  try {
+    ReadLines(folder / PathFromUtf8("Нет такого.mes"));
+    FAIL() << "no error";
+  } catch (const ErrorReport& e) {
+    EXPECT_NE(e.Text().find(Ru("Нет такого.mes")), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -107,13 +107,28 @@ TEST(TransferFinishActions, FollowTheOutcome) {
                                 "status Выполняется процесс передачи журнала в ПК. Ждите..."}));
 }
 
+// Port "com N" on this system.
+#ifdef _WIN32
+std::string Com(int n) {
+  return "\\\\.\\COM" + std::to_string(n);
+}
+#else
+std::string Com(int n) {
+  return "/dev/ttyS" + std::to_string(n - 1);
+}
+#endif
+
 TEST(PanelDevicePath, ComNamesAndDevicePaths) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"com 1", "/dev/ttyS0"},
-      {"com 10", "/dev/ttyS9"},
-      {"COM3", "/dev/ttyS2"},
+  const std::pair<std::string, std::string> cases[] = {
+      {"com 1", Com(1)},
+      {"com 10", Com(10)},
+      {"COM3", Com(3)},
+      {"com 12", Com(12)},
+      {"com 255", Com(255)},
+      {"com 256", "com 256"},
       {"/dev/ttyUSB0", "/dev/ttyUSB0"},
       {"/dev/pts/7", "/dev/pts/7"},
+      {"\\\\.\\COM5", "\\\\.\\COM5"},
       {"com 0", "com 0"},
       {"com", "com"},
       {"com 2x", "com 2x"},
@@ -125,9 +140,9 @@ TEST(PanelDevicePath, ComNamesAndDevicePaths) {
   EXPECT_EQ(SpeedFromIndex(1), 4800);
   EXPECT_EQ(SpeedFromIndex(-1), 4800);
   const PortSettings com10 = PanelPortSettings(9, 1);
-  EXPECT_EQ(com10.device, "/dev/ttyS9");
+  EXPECT_EQ(com10.device, Com(10));
   EXPECT_EQ(com10.baud, 4800);
-  EXPECT_EQ(PanelPortSettings(10, 0).device, "/dev/ttyS-1");  // port 0: nothing answers
+  EXPECT_EQ(PanelPortSettings(10, 0).device, Com(0));  // port 0: nothing answers
   EXPECT_EQ(PanelPortSettings(-1, 0).baud, 1200);
 }
 

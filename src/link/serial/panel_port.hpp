@@ -12,6 +12,7 @@
 #include "journal/image.hpp"
 #include "link/byte_link.hpp"
 #include "link/port_name.hpp"
+#include "link/read_panel.hpp"
 #include "link/transfer.hpp"
 
 namespace journex {
@@ -51,9 +52,5 @@ void RunOnTransferThread(const std::function<void()>& work);
 // that cannot be opened ends at once with the no-answer outcome.
 TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
                                       const TransferControl& control);
-
-// ReceiveJournalFromPort on a transfer thread of its own.
-TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,
-                                    const TransferControl& control);
 
 }  // namespace journex

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Builds journex for Windows with mingw-w64 and checks it under wine, in a
+# private wine prefix inside the build folder and with no display:
+#   1. the core's tests, built for Windows;
+#   2. journex-cli.exe decode, report, filter and sync on inputs in a folder
+#      named "архив" with Cyrillic file names: every file written, exit code
+#      and message must be byte for byte those of the Linux build (a report's
+#      title line holds its absolute path, compared with the Windows path);
+#   3. journex-cli.exe read from o340-sim on a pseudo-terminal that wine maps
+#      to the port COM12: the same journal file as the Linux read.
+# Needs the Linux build (scripts/build.sh) for journex-cli and o340-sim.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --windows
+
+linux_dir="$(realpath "${JOURNEX_BUILD_DIR:-build}")"
+win_dir="${JOURNEX_WINDOWS_BUILD_DIR:-${linux_dir}-windows}"
+mkdir -p "$win_dir"
+win_dir="$(realpath "$win_dir")"
+linux_cli="$linux_dir/src/cli/journex-cli"
+sim="$linux_dir/tools/o340-sim/o340-sim"
+win_cli="$win_dir/src/cli/journex-cli.exe"
+
+wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 32-bit wine
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+
+cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
+cmake --build "$win_dir" -j "$(nproc)"
+
+# --- wine, private and headless ---------------------------------------------
+export WINEPREFIX="$win_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+line_link="$win_dir/com12-line" # COM12 leads here; it is pointed at the simulator's line
+mkdir -p "$WINEPREFIX"
+# The server is started first and stays up for the whole step: one started
+# by a program under test would hold ctest's output pipe open.
+wineserver -k 2>/dev/null || true
+wineserver -p
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+"$wine" wineboot --init >/dev/null 2>&1
+if ! "$wine" reg query 'HKLM\Software\Wine\Ports' /v COM12 2>/dev/null | grep -q "$line_link"; then
+  # Wine makes its port devices from this key when the server starts.
+  "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM12 /d "$line_link" /f >/dev/null
+  wineserver -k
+  wineserver -w
+  wineserver -p
+  "$wine" wineboot >/dev/null 2>&1
+fi
+"$wine" cmd /c exit
+
+echo "== Core tests under wine"
+ctest --test-dir "$win_dir" --output-on-failure
+
+# --- the same commands on both builds ----------------------------------------
+work="$win_dir/compare"
+rm -rf "$work"
+mkdir -p "$work/inputs/архив"
+# A generated journal image (the simulator saves it and, silent, ends at once).
+"$sim" --pty --events 300 --ring-start 120 --seed 7 --save-image "$work/inputs/архив/образ.bin" \
+  --silent --give-up-s 0 --linger-ms 0 --quiet >/dev/null
+printf 'not a journal\r\nat all\r\n' >"$work/inputs/архив/Чужой.mes"
+for side in linux windows; do cp -r "$work/inputs" "$work/$side"; done
+
+# Runs one command in a side's folder, keeping its exit code and messages.
+run_both() {
+  local name="$1"
+  shift
+  local side status
+  for side in linux windows; do
+    status=0
+    if [ "$side" = linux ]; then
+      (cd "$work/$side" && "$linux_cli" "$@" </dev/null >"../$side-$name.out" 2>"../$side-$name.err") ||
+        status=$?
+    else
+      (cd "$work/$side" && "$wine" "$win_cli" "$@" </dev/null >"../$side-$name.out" \
+        2>"../$side-$name.err") || status=$?
+    fi
+    echo "$status" >"$work/$side-$name.status"
+  done
+}
+
+failures=0
+fail() {
+  echo "MISMATCH: $*"
+  failures=$((failures + 1))
+}
+
+# The Windows file must equal the Linux one, except that a title line naming
+# the Linux file's absolute path names the Windows file's instead.
+compare_file() {
+  local rel="$1" linux_file="$work/linux/$1" windows_file="$work/windows/$1"
+  if cmp -s "$linux_file" "$windows_file"; then
+    return
+  fi
+  local linux_path windows_path
+  linux_path="$(printf '%s' "$linux_file" | iconv -f UTF-8 -t CP1251)"
+  windows_path="$("$wine" winepath -w "$windows_file" 2>/dev/null | tr -d '\r\n' |
+    iconv -f UTF-8 -t CP1251)"
+  if LINUX_PATH="$linux_path" WINDOWS_PATH="$windows_path" perl -e '
+      local $/; open my $l, "<:raw", $ARGV[0] or die; open my $w, "<:raw", $ARGV[1] or die;
+      my $linux = <$l>;
+      my $windows = <$w>;
+      my $at = index(substr($linux, 0, index($linux, "\r\n")), $ENV{LINUX_PATH});
+      exit 1 if $at < 0;
+      substr($linux, $at, length $ENV{LINUX_PATH}) = $ENV{WINDOWS_PATH};
+      exit($linux eq $windows ? 0 : 1);' "$linux_file" "$windows_file"; then
+    return
+  fi
+  fail "file $rel differs"
+  cmp "$linux_file" "$windows_file" | head -1 || true
+}
+
+compare_outcomes() {
+  local name
+  for name in "$@"; do
+    for part in status out err; do
+      cmp -s "$work/linux-$name.$part" "$work/windows-$name.$part" || {
+        fail "$name: $part differs"
+        diff "$work/linux-$name.$part" "$work/windows-$name.$part" | head -5 || true
+      }
+    done
+  done
+}
+
+compare_trees() {
+  local linux_list windows_list rel
+  linux_list="$(cd "$work/linux" && find . -type f | LC_ALL=C sort)"
+  windows_list="$(cd "$work/windows" && find . -type f | LC_ALL=C sort)"
+  [ "$linux_list" = "$windows_list" ] || fail "different files written:
+$(diff <(echo "$linux_list") <(echo "$windows_list"))"
+  while IFS= read -r rel; do
+    [ -f "$work/windows/$rel" ] && compare_file "${rel#./}"
+  done <<<"$linux_list"
+}
+
+echo "== journex-cli.exe against journex-cli on Cyrillic names"
+commands=()
+step() {
+  commands+=("$1")
+  run_both "$@"
+}
+step decode decode архив/образ.bin -o архив/Журнал.mes
+step report report архив/Журнал.mes -o "архив/Журнал событий.doc"
+step selected report архив/Журнал.mes -o архив/Выборка.txt --selected
+step filter filter архив/Журнал.mes -o архив/Тревоги.mes --events alarm,fire --zone 2
+step filter-none filter архив/Журнал.mes -o архив/Пусто.mes --period 01.01.2099-02.01.2099
+step sync-new sync архив/Журнал.mes архив/Журнал.mes --yes
+step sync-grow sync архив/Тревоги.mes архив/Archive_Journex-KUZ.mes --days 1 --txt --yes
+step sync-asks sync архив/Журнал.mes архив/Archive_Journex-KUZ.mes
+step missing report архив/Нет.mes -o архив/Нет.doc
+step foreign report архив/Чужой.mes -o архив/Чужой.doc
+step unreadable decode архив/Нет.bin -o архив/Нет.mes
+step usage filter архив/Журнал.mes -o архив/x.mes --rpd 7
+compare_outcomes "${commands[@]}"
+compare_trees
+for name in "${commands[@]}"; do
+  printf '%-12s exit %s\n' "$name" "$(cat "$work/linux-$name.status")"
+done
+
+echo "== journex-cli.exe read over COM12 from o340-sim, against the Linux read"
+read_from_sim() {
+  local side="$1" fifo port status=0
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  "$sim" --pty --events 300 --ring-start 120 --seed 11 --baud 38400 --quiet >"$fifo" &
+  sim_pid=$!
+  read -r port <"$fifo"
+  rm -f "$fifo"
+  # The simulator has set its line up before it names it, so nothing the
+  # PC side sends is lost.
+  if [ "$side" = linux ]; then
+    (cd "$work/$side" && "$linux_cli" read --port "$port" --speed 4800 -o "архив/С панели.mes" \
+      </dev/null >"../$side-read.out" 2>"../$side-read.err") || status=$?
+  else
+    ln -sfn "$port" "$line_link"
+    (cd "$work/$side" && "$wine" "$win_cli" read --port "com 12" --speed 4800 \
+      -o "архив/С панели.mes" </dev/null >"../$side-read.out" 2>"../$side-read.err") ||
+      status=$?
+  fi
+  echo "$status" >"$work/$side-read.status"
+  wait "$sim_pid" || true
+  sim_pid=""
+}
+read_from_sim linux
+read_from_sim windows
+compare_outcomes read
+compare_trees
+echo "read         exit $(cat "$work/linux-read.status"), $(head -1 "$work/linux/архив/С панели.mes" 2>/dev/null || echo no) events"
+
+if ((failures)); then
+  echo "Windows check: $failures mismatches"
+  exit 1
+fi
+echo "Windows check passed"

@@ -1,0 +1,119 @@
+#include "link/win32/com_port.hpp"
+
+#include <thread>
+
+#include "journal/platform.hpp"
+#include "link/read_panel.hpp"
+
+namespace journex {
+namespace {
+
+constexpr DWORD kSettleTimeMs = 300;
+
+}  // namespace
+
+COMMTIMEOUTS PanelTimeouts(COMMTIMEOUTS timeouts) {
+  timeouts.ReadIntervalTimeout = 1000;
+  timeouts.ReadTotalTimeoutMultiplier = 100;
+  timeouts.ReadTotalTimeoutConstant = 10;
+  timeouts.WriteTotalTimeoutMultiplier = 100;
+  timeouts.WriteTotalTimeoutConstant = 10;
+  return timeouts;
+}
+
+DCB PanelLineFormat(DCB dcb, int baud) {
+  dcb.BaudRate = static_cast<DWORD>(baud);
+  dcb.StopBits = ONESTOPBIT;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  return dcb;
+}
+
+ComPort::ComPort(const PortSettings& settings) {
+  handle_ = ::CreateFileW(PathFromUtf8(settings.device).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    open_error_ = ::GetLastError();
+    return;
+  }
+  // Pseudo-terminals and some adapters have no modem lines; the calls then
+  // fail, which must not stop the transfer.
+  ::EscapeCommFunction(handle_, SETDTR);
+  ::EscapeCommFunction(handle_, SETRTS);
+
+  // Without its time-outs a read could wait for ever, and the transfer
+  // would never end: such a port is not used.
+  COMMTIMEOUTS timeouts{};
+  ::GetCommTimeouts(handle_, &timeouts);
+  timeouts = PanelTimeouts(timeouts);
+  if (::SetCommTimeouts(handle_, &timeouts) == FALSE) {
+    open_error_ = ::GetLastError();
+    Close();
+    return;
+  }
+
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  ::GetCommState(handle_, &dcb);
+  dcb = PanelLineFormat(dcb, settings.baud);
+  ::SetCommState(handle_, &dcb);
+  ::Sleep(kSettleTimeMs);
+}
+
+ComPort::~ComPort() {
+  Close();
+}
+
+void ComPort::Purge() {
+  if (!IsOpen())
+    return;
+  for (const DWORD what : {PURGE_RXABORT, PURGE_TXABORT, PURGE_RXCLEAR, PURGE_TXCLEAR})
+    ::PurgeComm(handle_, what);
+}
+
+void ComPort::Close() {
+  if (IsOpen())
+    ::CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+std::optional<std::uint8_t> ComPort::ReceiveByte() {
+  if (!IsOpen())
+    return std::nullopt;
+  std::uint8_t byte = 0;
+  DWORD got = 0;
+  if (::ReadFile(handle_, &byte, 1, &got, nullptr) == FALSE || got != 1)
+    return std::nullopt;
+  return byte;
+}
+
+void ComPort::SendByte(std::uint8_t byte) {
+  if (!IsOpen())
+    return;
+  DWORD written = 0;
+  ::WriteFile(handle_, &byte, 1, &written, nullptr);
+}
+
+TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalImage& image,
+                                         const TransferControl& control) {
+  ComPort port(settings);
+  if (!port.IsOpen())
+    return {.outcome = TransferOutcome::kNoAnswer};
+  port.Purge();
+  const TransferResult result = ReceiveJournal(port, image, control);
+  port.Close();
+  return result;
+}
+
+TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,
+                                    const TransferControl& control) {
+  TransferResult result;
+  std::thread transfer([&] {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    result = ReceiveJournalFromComPort(settings, image, control);
+  });
+  transfer.join();
+  return result;
+}
+
+}  // namespace journex

@@ -1,0 +1,60 @@
+// The serial port to the panel on Windows, through the system's serial
+// communications calls: the port of journex-cli on Windows. Its users see
+// a ByteLink.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "journal/image.hpp"
+#include "link/byte_link.hpp"
+#include "link/port_name.hpp"
+#include "link/transfer.hpp"
+
+namespace journex {
+
+// The time-outs of the panel's port, milliseconds: a single-byte receive
+// or send waits at most 100 * 1 + 10 = 110 ms. The other fields stay.
+COMMTIMEOUTS PanelTimeouts(COMMTIMEOUTS timeouts);
+// 8 data bits, no parity, one stop bit at `baud`; every other setting of
+// the line (handshaking, flow control, special characters) stays.
+DCB PanelLineFormat(DCB dcb, int baud);
+
+class ComPort final : public ByteLink {
+ public:
+  // Opens the device (\\.\COMn, any n) for reading and writing with no
+  // sharing, raises DTR and RTS (a device without modem lines is used all
+  // the same), sets the time-outs and the line format, then lets the line
+  // settle for 300 ms. A device that cannot be opened, or whose time-outs
+  // cannot be set, gives a closed port.
+  explicit ComPort(const PortSettings& settings);
+  ~ComPort() override;
+  ComPort(const ComPort&) = delete;
+  ComPort& operator=(const ComPort&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The system's error code when the port could not be opened.
+  DWORD OpenError() const { return open_error_; }
+  // Aborts pending reads and writes, then drops what is waiting in either
+  // direction (PURGE_RXABORT, PURGE_TXABORT, PURGE_RXCLEAR, PURGE_TXCLEAR).
+  void Purge();
+  void Close();
+
+  // One synchronous single-byte read; no byte when the time-out passes or
+  // the port is closed.
+  std::optional<std::uint8_t> ReceiveByte() override;
+  void SendByte(std::uint8_t byte) override;
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  DWORD open_error_ = ERROR_SUCCESS;
+};
+
+// The transfer's own work, on the calling thread: opens the port, purges
+// it, runs ReceiveJournal and closes the port whatever the outcome.
+TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalImage& image,
+                                         const TransferControl& control);
+
+}  // namespace journex
