@@ -27,6 +27,7 @@ wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 3
 cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
+echo "== [${SECONDS} s] Building for Windows"
 cmake --build "$win_dir" -j "$(nproc)"
 
 # --- wine, private and headless ---------------------------------------------
@@ -37,7 +38,7 @@ mkdir -p "$WINEPREFIX"
 # The server is started first and stays up for the whole step: one started
 # by a program under test would hold ctest's output pipe open.
 wineserver -k 2>/dev/null || true
-wineserver -p
+wineserver -p >"$win_dir/wineserver.log" 2>&1
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
@@ -50,18 +51,18 @@ if ! "$wine" reg query 'HKLM\Software\Wine\Ports' /v COM12 2>/dev/null | grep -q
   "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM12 /d "$line_link" /f >/dev/null
   wineserver -k
   wineserver -w
-  wineserver -p
+  wineserver -p >>"$win_dir/wineserver.log" 2>&1
   "$wine" wineboot >/dev/null 2>&1
 fi
-"$wine" cmd /c exit
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-echo "== Core tests under wine"
+echo "== [${SECONDS} s] Core tests under wine"
 ctest --test-dir "$win_dir" --output-on-failure
 
 # --- the same commands on both builds ----------------------------------------
 work="$win_dir/compare"
 rm -rf "$work"
-mkdir -p "$work/inputs/архив"
+mkdir -p "$work/inputs/архив/старые"
 # A generated journal image (the simulator saves it and, silent, ends at once).
 "$sim" --pty --events 300 --ring-start 120 --seed 7 --save-image "$work/inputs/архив/образ.bin" \
   --silent --give-up-s 0 --linger-ms 0 --quiet >/dev/null
@@ -140,7 +141,7 @@ $(diff <(echo "$linux_list") <(echo "$windows_list"))"
   done <<<"$linux_list"
 }
 
-echo "== journex-cli.exe against journex-cli on Cyrillic names"
+echo "== [${SECONDS} s] journex-cli.exe against journex-cli on Cyrillic names"
 commands=()
 step() {
   commands+=("$1")
@@ -151,9 +152,14 @@ step report report архив/Журнал.mes -o "архив/Журнал со�
 step selected report архив/Журнал.mes -o архив/Выборка.txt --selected
 step filter filter архив/Журнал.mes -o архив/Тревоги.mes --events alarm,fire --zone 2
 step filter-none filter архив/Журнал.mes -o архив/Пусто.mes --period 01.01.2099-02.01.2099
-step sync-new sync архив/Журнал.mes архив/Журнал.mes --yes
-step sync-grow sync архив/Тревоги.mes архив/Archive_Journex-KUZ.mes --days 1 --txt --yes
-step sync-asks sync архив/Журнал.mes архив/Archive_Journex-KUZ.mes
+step early filter архив/Журнал.mes -o архив/Сентябрь.mes --period 01.09.2023-21.09.2023
+step late filter архив/Журнал.mes -o архив/Октябрь.mes --period 21.09.2023-31.12.2023
+step sync sync архив/Октябрь.mes архив/Сентябрь.mes --yes
+step sync-same sync архив/Журнал.mes архив/Archive_Journex-KUZ.mes --yes
+step tail filter архив/Журнал.mes -o архив/Хвост.mes --period 04.10.2023-31.12.2023
+step head filter архив/Журнал.mes -o архив/старые/Начало.mes --period 01.09.2023-10.09.2023
+step sync-gap sync архив/Хвост.mes архив/старые/Начало.mes --days 3 --txt --yes
+step sync-asks sync архив/Хвост.mes архив/старые/Начало.mes
 step missing report архив/Нет.mes -o архив/Нет.doc
 step foreign report архив/Чужой.mes -o архив/Чужой.doc
 step unreadable decode архив/Нет.bin -o архив/Нет.mes
@@ -164,7 +170,7 @@ for name in "${commands[@]}"; do
   printf '%-12s exit %s\n' "$name" "$(cat "$work/linux-$name.status")"
 done
 
-echo "== journex-cli.exe read over COM12 from o340-sim, against the Linux read"
+echo "== [${SECONDS} s] journex-cli.exe read over COM12 from o340-sim, against the Linux read"
 read_from_sim() {
   local side="$1" fifo port status=0
   fifo="$(mktemp -u)"
@@ -198,4 +204,4 @@ if ((failures)); then
   echo "Windows check: $failures mismatches"
   exit 1
 fi
-echo "Windows check passed"
+echo "Windows check passed in ${SECONDS} s"
