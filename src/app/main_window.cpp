@@ -77,10 +77,11 @@ MainWindow::MainWindow(Date today, const MainWindowOptions& options, Dialogs* di
     : data_(today),
       own_dialogs_(dialogs == nullptr ? std::make_unique<QtDialogs>(this) : nullptr),
       dialogs_(dialogs == nullptr ? *own_dialogs_ : *dialogs),
-      commands_(data_, dialogs_, *this, [] {
-        const QDate date = QDate::currentDate();
-        return Date{date.day(), date.month(), date.year()};
-      }) {
+      commands_(
+          data_, dialogs_, *this, options.clock ? options.clock : [] {
+            const QDate date = QDate::currentDate();
+            return Date{date.day(), date.month(), date.year()};
+          }) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       Text("Программа \"Журнал событий\" для Ортис-340-КУЗ (для версий ПО прибора 1_8 и выше, "

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct MainWindowOptions {
   std::vector<std::string> extra_ports;
   // Whether the machine's serial ports are listed (tests leave them out).
   bool list_machine_ports = true;
+  // Today's date when a command starts; the local date when empty.
+  std::function<Date()> clock;
 };
 
 class MainWindow final : public QMainWindow, private CommandView, private TransferWindow {
