@@ -92,7 +92,10 @@ class WindowTest : public ::testing::Test {
     QObject::connect(window_.get(), &MainWindow::StatusTextShown,
                      [this](const QString& text) { log.push_back("status: " + Utf8(text)); });
     window_->show();
+    Settle();
   }
+  // Lets the window lay out what it has just been told to show.
+  static void Settle() { QApplication::processEvents(); }
 
   MainWindow& window() { return *window_; }
   template <typename T = QWidget>
@@ -101,7 +104,15 @@ class WindowTest : public ::testing::Test {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+  void Click(const char* name) {
+    Settle();
+    QAbstractButton* button = Find<QAbstractButton>(name);
+    // A check box takes clicks on its box and caption, at its left.
+    const QPoint at = qobject_cast<QCheckBox*>(button) != nullptr
+                          ? QPoint(button->height() / 2, button->height() / 2)
+                          : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+  }
   QTabWidget* Tabs() { return Find<QTabWidget>("PageControl1"); }
   // The entries of the log of one kind ("status", "message", ...).
   std::vector<std::string> Logged(const std::string& kind) const {
