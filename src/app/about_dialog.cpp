@@ -14,7 +14,6 @@ QLabel* ColouredLabel(const QString& text, const char* name, const char* colour,
   label->setObjectName(QString::fromLatin1(name));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(colour)));
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   return label;
 }
 
@@ -36,6 +35,7 @@ AboutDialog::AboutDialog(QWidget* main_window) : QDialog(main_window) {
 
   auto* layout = new QVBoxLayout(this);
   QLabel* name = ColouredLabel(QStringLiteral("Journex-KUZ"), "Label1", "red", this);
+  name->setWordWrap(true);
   QFont large = name->font();
   large.setPointSizeF(large.pointSizeF() * 2.2);
   large.setBold(true);
@@ -67,7 +67,6 @@ AboutDialog::AboutDialog(QWidget* main_window) : QDialog(main_window) {
   buttons->addStretch(1);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumWidth(fontMetrics().averageCharWidth() * 50);
 }
 
 }  // namespace journex::app

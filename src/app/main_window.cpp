@@ -102,6 +102,7 @@ MainWindow::MainWindow(Date today, const MainWindowOptions& options, Dialogs* di
   SetActiveTab(kJournalTab);
   PageControl1Change();
 
+  port_number_->setFocus(Qt::OtherFocusReason);
   adjustSize();
   setFixedSize(sizeHint());
   if (const QScreen* screen = QGuiApplication::primaryScreen())

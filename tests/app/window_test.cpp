@@ -149,6 +149,25 @@ TEST_F(StartUp, NoCaptionIsClipped) {
   }
 }
 
+TEST_F(StartUp, TheKeyboardGoesDownTheRightColumnThenIntoTheTabs) {
+  std::vector<std::string> order;
+  QWidget* widget = Find("PortNumber");
+  EXPECT_TRUE(widget->hasFocus() || QApplication::focusWidget() == nullptr);
+  while (order.size() < 10 && widget != nullptr) {
+    if (widget->focusPolicy() & Qt::TabFocus)
+      order.push_back(Utf8(widget->objectName()));
+    widget = widget->nextInFocusChain();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"PortNumber", "Speed", "CancelButton", "ReadButton",
+                                             "SaveButton", "LoadButton", "SaveSyncBut",
+                                             "SaveAsButton", "HelpBut", "PageControl1"}));
+  // Lists and edits carry the caption of their group for a screen reader.
+  EXPECT_EQ(Utf8(Find("PortNumber")->accessibleName()), "№ COM-порта:");
+  EXPECT_EQ(Utf8(Find("Speed")->accessibleName()), "Скорость данных:");
+  EXPECT_EQ(Utf8(Find("ReadButton")->accessibleDescription()),
+            "прием журнала событий от прибора О-340");
+}
+
 TEST_F(StartUp, APortGivenToTheProgramIsListedAndSelected) {
   Start({"/dev/ttyUSB7"});
   auto* port = Find<QComboBox>("PortNumber");
