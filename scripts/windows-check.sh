@@ -166,6 +166,37 @@ step unreadable decode архив/Нет.bin -o архив/Нет.mes
 step usage filter архив/Журнал.mes -o архив/x.mes --rpd 7
 compare_outcomes "${commands[@]}"
 compare_trees
+
+# The same gapped synchronisation at a console: the questions shown in
+# Cyrillic and answered in Cyrillic and Latin, as a user types them.
+console="$work/console"
+mkdir -p "$console/архив/старые"
+cp "$work/windows/архив/Хвост.mes" "$console/архив/"
+cp "$work/windows/архив/старые/Начало.mes" "$console/архив/старые/"
+mkfifo "$console/keys"
+exec 3<>"$console/keys"
+(cd "$console" && LANG=C.UTF-8 timeout 120 script -qec "'$wine' '$win_cli' sync архив/Хвост.mes \
+  архив/старые/Начало.mes --days 3 --txt" /dev/null <"$console/keys" >"$console/screen" 2>&1) &
+console_pid=$!
+asked=0
+for answer in да y д; do
+  asked=$((asked + 1))
+  for _ in $(seq 600); do
+    (($(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$console/screen" | grep -o '\[y/N\]' | wc -l) >= asked)) &&
+      break
+    kill -0 "$console_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 1 # wine's console drops keys typed before the program reads
+  printf '%s\r' "$answer" >&3
+done
+wait "$console_pid" || fail "console: sync ended with $?"
+exec 3>&-
+sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$console/screen" | tr -d '\r\n' | grep -q "Продожить?" || fail "console: the questions did not show in Cyrillic"
+for file in Archive_Journex-KUZ.mes Archive_Journex-KUZ.txt; do
+  cmp -s "$console/архив/старые/$file" "$work/linux/архив/старые/$file" ||
+    fail "console: $file differs from the Linux one"
+done
 for name in "${commands[@]}"; do
   printf '%-12s exit %s\n' "$name" "$(cat "$work/linux-$name.status")"
 done
