@@ -93,6 +93,8 @@ if [ ! -x "$usr/bin/journex" ]; then
   # Without the desktop program, no menu entry that would start nothing.
   [ ! -e "$entry" ] || fail "a menu entry without the desktop program"
 else
+  out="$(QT_QPA_PLATFORM=offscreen "$usr/bin/journex" --version 2>/dev/null)" || fail "journex --version failed"
+  [ "$out" = "journex $version" ] || fail "journex --version says '$out'"
   [ -f "$entry" ] || fail "no menu entry /usr/share/applications/journex.desktop"
   desktop-file-validate "$entry" || fail "desktop-file-validate on the installed entry"
   exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
