@@ -229,6 +229,13 @@ read_from_sim linux
 read_from_sim windows
 compare_outcomes read
 compare_trees
+# A port that does not exist: the no-answer texts and why.
+status=0
+(cd "$work/windows" && "$wine" "$win_cli" read --port "com 250" -o "архив/Нет порта.mes" </dev/null \
+  >../missing-port.out 2>&1) || status=$?
+[ "$status" = 1 ] && grep -qF 'Не удалось открыть порт \\.\COM250: устройство не найдено.' \
+  "$work/missing-port.out" && [ ! -e "$work/windows/архив/Нет порта.mes" ] ||
+  fail "a missing COM250 did not end with the no-answer texts and their cause"
 echo "read         exit $(cat "$work/linux-read.status"), $(head -1 "$work/linux/архив/С панели.mes" 2>/dev/null || echo no) events"
 
 if ((failures)); then

@@ -8,6 +8,7 @@
 #include "cli_support.hpp"
 #include "journal/error.hpp"
 #include "journal/platform.hpp"
+#include "journal/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
   // A name such as /tmp/x.mes is a name on every system, never an option.
   app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "journex-cli " + std::string(journex::kVersion));
   app.require_subcommand(1);
   int exit_code = kExitOk;
   for (CommandRegistrar add :

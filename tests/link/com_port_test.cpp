@@ -58,6 +58,12 @@ TEST(ComPort, APortThatDoesNotExistGivesNoAnswerAtOnce) {
   const TransferResult result = ReadJournalFromPanel(missing, image, {});
   EXPECT_EQ(result.outcome, TransferOutcome::kNoAnswer);
   EXPECT_EQ(result.packets, 0u);
+  EXPECT_EQ(result.port_cause, PortOpenCause::kNoSuchDevice);
+  EXPECT_EQ(result.port, "\\\\.\\COM250");
+
+  EXPECT_EQ(CauseOfOpenError(ERROR_ACCESS_DENIED), PortOpenCause::kBusy);
+  EXPECT_EQ(CauseOfOpenError(ERROR_FILE_NOT_FOUND), PortOpenCause::kNoSuchDevice);
+  EXPECT_EQ(CauseOfOpenError(ERROR_GEN_FAILURE), PortOpenCause::kOther);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "journal/platform.hpp"
+#include "journal/text.hpp"
 #include "link/read_panel.hpp"
 
 namespace journex {
@@ -11,6 +12,22 @@ namespace {
 constexpr DWORD kSettleTimeMs = 300;
 
 }  // namespace
+
+PortOpenCause CauseOfOpenError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return PortOpenCause::kNoSuchDevice;
+    // A port that another program holds is refused as access denied.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return PortOpenCause::kBusy;
+    default:
+      return PortOpenCause::kOther;
+  }
+}
 
 COMMTIMEOUTS PanelTimeouts(COMMTIMEOUTS timeouts) {
   timeouts.ReadIntervalTimeout = 1000;
@@ -98,7 +115,7 @@ TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalIm
                                          const TransferControl& control) {
   ComPort port(settings);
   if (!port.IsOpen())
-    return {.outcome = TransferOutcome::kNoAnswer};
+    return PortNotOpened(ToCp1251(settings.device), CauseOfOpenError(port.OpenError()));
   port.Purge();
   const TransferResult result = ReceiveJournal(port, image, control);
   port.Close();

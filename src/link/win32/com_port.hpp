@@ -22,6 +22,9 @@ COMMTIMEOUTS PanelTimeouts(COMMTIMEOUTS timeouts);
 // the line (handshaking, flow control, special characters) stays.
 DCB PanelLineFormat(DCB dcb, int baud);
 
+// What an error code of opening the port means to the user.
+PortOpenCause CauseOfOpenError(DWORD error);
+
 class ComPort final : public ByteLink {
  public:
   // Opens the device (\\.\COMn, any n) for reading and writing with no
@@ -53,7 +56,9 @@ class ComPort final : public ByteLink {
 };
 
 // The transfer's own work, on the calling thread: opens the port, purges
-// it, runs ReceiveJournal and closes the port whatever the outcome.
+// it, runs ReceiveJournal and closes the port whatever the outcome. A port
+// that cannot be opened ends at once with the no-answer outcome, carrying
+// the device and the cause (PortNotOpened).
 TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalImage& image,
                                          const TransferControl& control);
 
