@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   try {
     journex::app::MainWindowOptions options;
     for (const QString& device : parser.values(port_option))
-      options.extra_ports.push_back(journex::app::PathFromQString(device).string());
+      options.extra_ports.push_back(device.toStdString());
     const QDate today = QDate::currentDate();
     journex::app::MainWindow window({today.day(), today.month(), today.year()}, options);
     const std::string settings_error = window.CreateDialogs(std::filesystem::current_path());

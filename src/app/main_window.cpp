@@ -440,7 +440,8 @@ void MainWindow::ReadButtonClick() {
     ClearJournalTable(data_.journal);
     ClearJournalTable(data_.report);
   }
-  const PortSettings settings{.device = PanelDevicePath(ToCp1251(port_number_->currentText())),
+  // Device names are handed to the port as the system spells them (UTF-8).
+  const PortSettings settings{.device = PanelDevicePath(port_number_->currentText().toStdString()),
                               .baud = SpeedFromIndex(speed_->currentIndex())};
   TransferWindow& window = *this;
   transfer_ = std::make_unique<TransferThread>(settings, window, this);
