@@ -43,7 +43,7 @@ int RunDecode(const DecodeOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(options.output, BuildJournalLines(table));
+  WriteJournalFile(options.output, table);
   return code;
 }
 

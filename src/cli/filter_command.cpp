@@ -137,7 +137,7 @@ int RunFilter(const FilterOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(options.output, BuildJournalLines(report));
+  WriteJournalFile(options.output, report);
   Say(SearchResultStatus(report));
   return kExitOk;
 }

@@ -1,18 +1,11 @@
 #include "files/journal_file.hpp"
 
+#include <cstring>
+
 #include "journal/error.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
-
-std::string EventLineOf(const TableRow& row) {
-  std::string line;
-  for (int c = 1; c < kColumns; ++c) {
-    line += row[static_cast<std::size_t>(c)];
-    line += kSeparator;
-  }
-  return line;
-}
 
 Lines BuildJournalLines(const JournalTable& table) {
   const int n = table.RowCount() - 1;
@@ -20,8 +13,19 @@ Lines BuildJournalLines(const JournalTable& table) {
   lines.reserve(static_cast<std::size_t>(n > 0 ? n : 0) + 1);
   lines.push_back(Decimal(n));
   for (int r = 1; r <= n; ++r)
-    lines.push_back(EventLineOf(table.Row(r)));
+    lines.emplace_back(table.EventLine(r));
   return lines;
+}
+
+void AppendJournalText(ByteOutput& out, const JournalTable& table) {
+  const int n = table.RowCount() - 1;
+  out.AppendLine(Decimal(n));
+  for (int r = 1; r <= n; ++r)
+    out.AppendLine(table.EventLine(r));
+}
+
+void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table) {
+  WriteFileSafely(path, [&table](ByteOutput& out) { AppendJournalText(out, table); });
 }
 
 bool CheckJournalLine(std::string_view line) {
@@ -32,21 +36,75 @@ bool CheckJournalLine(std::string_view line) {
   return line[8] == kSeparator || line[1] == kSeparator;
 }
 
-bool CheckJournalFile(const Lines& lines) {
-  if (lines.size() < 2) {
-    throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
+namespace {
+
+[[noreturn]] void FailNoEventLines() {
+  throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
+}
+
+// Rows 1 to min(n, present) from the event lines that `next_line` gives in
+// order; the holders carry over from one line to the next.
+template <typename NextLine>
+void FillRows(JournalTable& table, long long n, long long present, NextLine next_line,
+              const std::shared_ptr<const std::string>& text) {
+  if (n <= 0) {
+    ClearJournalTable(table);
+    return;
   }
+  const long long rows = n < present ? n : present;
+  if (rows > 0) {
+    table.SetRowCount(1);
+    table.SetRowCount(static_cast<int>(rows) + 1);
+  } else {
+    table.SetRowCount(2);
+  }
+  if (text)
+    table.KeepText(text);
+  JournalFields fields;
+  for (int r = 1; r <= rows; ++r) {
+    SplitJournalLine(next_line(), fields);
+    table.SetData(r, fields);
+  }
+  if (rows > 0)
+    table.NumberRows(0);
+  if (rows < n)
+    throw MissingEventLinesError(n, present);
+}
+
+}  // namespace
+
+bool CheckJournalFile(const Lines& lines) {
+  if (lines.size() < 2)
+    FailNoEventLines();
   return CheckJournalLine(lines[1]);
 }
 
+bool CheckJournalFile(const LineViews& lines) {
+  if (lines.size() < 2)
+    FailNoEventLines();
+  return CheckJournalLine(lines[1]);
+}
+
+bool CheckJournalText(std::string_view text) {
+  LineCursor cursor(text);
+  std::string_view line;
+  if (!cursor.Next(line) || !cursor.Next(line))
+    FailNoEventLines();
+  return CheckJournalLine(line);
+}
+
 void SplitJournalLine(std::string_view line, JournalFields& fields) {
-  std::size_t field = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size() && field < fields.size(); ++i) {
-    if (line[i] == kSeparator) {
-      fields[field++].assign(line.substr(start, i - start));
-      start = i + 1;
-    }
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (std::string_view& field : fields) {
+    if (at == end)
+      return;
+    const void* separator = std::memchr(at, kSeparator, static_cast<std::size_t>(end - at));
+    if (separator == nullptr)
+      return;
+    const char* stop = static_cast<const char*>(separator);
+    field = std::string_view(at, static_cast<std::size_t>(stop - at));
+    at = stop + 1;
   }
 }
 
@@ -80,23 +138,27 @@ ErrorReport MissingEventLinesError(long long count, long long present) {
 
 void FillJournalFromLines(const Lines& lines, JournalTable& table) {
   const long long n = ReadCountLine(lines.at(0));
-  if (n <= 0) {
-    ClearJournalTable(table);
-    return;
-  }
-  const long long present = static_cast<long long>(lines.size()) - 1;
-  const long long rows = n < present ? n : present;
-  table.SetRowCount(rows > 0 ? static_cast<int>(rows) + 1 : 2);
-  JournalFields fields;
-  for (int r = 1; r <= rows; ++r) {
-    TableRow& row = table.Row(r);
-    row[kNumberColumn] = Decimal(r);
-    SplitJournalLine(lines[static_cast<std::size_t>(r)], fields);
-    for (int c = 1; c < kColumns; ++c)
-      row[static_cast<std::size_t>(c)] = fields[c - 1];
-  }
-  if (rows < n)
-    throw MissingEventLinesError(n, present);
+  std::size_t next = 1;
+  FillRows(
+      table, n, static_cast<long long>(lines.size()) - 1,
+      [&]() -> std::string_view { return lines[next++]; }, nullptr);
+}
+
+void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table) {
+  LineCursor cursor(*text);
+  std::string_view line;
+  cursor.Next(line);
+  const long long n = ReadCountLine(line);
+  long long present = 0;
+  for (LineCursor count = cursor; present < n && count.Next(line);)
+    ++present;
+  FillRows(
+      table, n, present,
+      [&]() {
+        cursor.Next(line);
+        return line;
+      },
+      text);
 }
 
 }  // namespace journex

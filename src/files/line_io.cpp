@@ -1,8 +1,10 @@
 #include "files/line_io.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -42,26 +44,64 @@ fs::path TemporaryNameBeside(const fs::path& target) {
 
 }  // namespace
 
+LineCursor::LineCursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {
+  if (text.empty())
+    return;
+  if (const void* nul = std::memchr(at_, '\0', text.size()))
+    end_ = static_cast<const char*>(nul);
+}
+
+bool LineCursor::Next(std::string_view& line) {
+  if (at_ == end_)
+    return false;
+  // The next LF and CR are looked for once each and remembered, so a text
+  // with only one kind of line end is still read in one pass.
+  const auto next = [this](const char* known, char c) {
+    if (known != nullptr && known >= at_)
+      return known;
+    const void* found = std::memchr(at_, c, static_cast<std::size_t>(end_ - at_));
+    return found != nullptr ? static_cast<const char*>(found) : end_;
+  };
+  lf_ = next(lf_, '\n');
+  cr_ = next(cr_, '\r');
+  const char* stop = std::min(lf_, cr_);
+  line = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+  if (stop == end_)
+    at_ = end_;
+  else if (*stop == '\r' && stop + 1 != end_ && stop[1] == '\n')
+    at_ = stop + 2;
+  else
+    at_ = stop + 1;
+  return true;
+}
+
 Lines SplitLines(std::string_view bytes) {
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos)
-    bytes = bytes.substr(0, nul);
   Lines lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(bytes.substr(start, i - start));
-      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < bytes.size())
-    lines.emplace_back(bytes.substr(start));
+  LineCursor cursor(bytes);
+  std::string_view line;
+  while (cursor.Next(line))
+    lines.emplace_back(line);
   return lines;
+}
+
+LineViews SplitLineViews(std::string_view bytes) {
+  LineViews lines;
+  LineCursor cursor(bytes);
+  std::string_view line;
+  while (cursor.Next(line))
+    lines.push_back(line);
+  return lines;
+}
+
+ByteOutput::ByteOutput(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+  buffer_.reserve(kBlock);
+}
+
+void ByteOutput::Flush() {
+  if (sink_ && !buffer_.empty()) {
+    sink_(buffer_);
+    buffer_.clear();
+  }
 }
 
 std::string JoinLines(const Lines& lines) {
@@ -82,7 +122,13 @@ std::string ReadFileBytes(const fs::path& path) {
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : std::fopen(path.string().c_str(), "rb");
   if (file == nullptr)
     FailRead(path);
+  // Read straight into a string of the file's size, then whatever more
+  // there is by then.
   std::string bytes;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size < bytes.max_size())
+    bytes.resize(static_cast<std::size_t>(size));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   char buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -99,6 +145,10 @@ Lines ReadLines(const fs::path& path) {
 }
 
 void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
+  WriteFileSafely(requested, [bytes](ByteOutput& out) { out.Append(bytes); });
+}
+
+void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
   std::error_code ec;
   fs::path target = requested;
   // Write through a link to the file it names rather than replacing the link.
@@ -108,6 +158,8 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
       FailWrite(requested);
   }
   const fs::path temp = TemporaryNameBeside(target);
+  // A failed write stops the producer at once.
+  struct WriteFailed {};
 #ifndef _WIN32
   mode_t mode = 0666;
   struct stat existing {};
@@ -120,18 +172,32 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
   bool ok = true;
   if (had_target)
     ok = ::fchmod(fd, mode) == 0;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
+  const auto write_all = [fd](std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0) {
+        if (errno == EINTR)
+          continue;
+        throw WriteFailed{};
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  };
+  try {
+    if (ok) {
+      ByteOutput out(write_all);
+      produce(out);
+      out.Flush();
+    }
+  } catch (const WriteFailed&) {
+    ok = false;
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (ok)
     ok = ::fsync(fd) == 0;
@@ -152,11 +218,27 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
   }
 #else
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    bool ok = static_cast<bool>(file);
+    try {
+      if (ok) {
+        ByteOutput out([&file](std::string_view bytes) {
+          if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw WriteFailed{};
+        });
+        produce(out);
+        out.Flush();
+      }
+    } catch (const WriteFailed&) {
+      ok = false;
+    } catch (...) {
+      file.close();
+      fs::remove(temp, ec);
+      throw;
+    }
+    file.flush();
+    if (!ok || !file) {
+      file.close();
       fs::remove(temp, ec);
       FailWrite(requested);
     }

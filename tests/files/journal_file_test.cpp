@@ -4,6 +4,7 @@
 
 #include "journal/error.hpp"
 #include "journal/text.hpp"
+#include "support/test_support.hpp"
 
 namespace journex {
 namespace {
@@ -14,8 +15,9 @@ const std::string kSample = "14.12.07R09:30:15R" + Ru("Взят") + "R" + Ru("р
 TEST(JournalFile, BuildsCountLineAndOneLinePerRowInTableOrder) {
   JournalTable table;
   table.SetRowCount(3);
-  table.Row(1) = {"junk",          "14.12.07",       "09:30:15", Ru("Взят"),
-                  Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")};
+  test::SetRow(
+      table, 1,
+      {"junk", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")});
   // Row 2 stays empty and is still written.
   const Lines lines = BuildJournalLines(table);
   EXPECT_EQ(lines, (Lines{"2", kSample, "RRRRRR"}));
@@ -47,9 +49,9 @@ TEST(JournalFile, RoundTripRegeneratesNumbers) {
   JournalTable table;
   table.SetRowCount(4);
   for (int r = 1; r <= 3; ++r) {
-    table.Row(r) = {"   9",     Decimal(r) + "0.01.07", "10:00:0" + Decimal(r),
-                    Ru("Снят"), Ru("раздел №2 "),       Ru("по коду №1"),
-                    ""};
+    test::SetRow(table, r,
+                 {"   9", Decimal(r) + "0.01.07", "10:00:0" + Decimal(r), Ru("Снят"),
+                  Ru("раздел №2 "), Ru("по коду №1"), ""});
   }
   JournalTable back = MakeStartupJournalTable();
   FillJournalFromLines(BuildJournalLines(table), back);

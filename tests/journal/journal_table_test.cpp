@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "journal/text.hpp"
+#include "support/test_support.hpp"
 
 namespace journex {
 namespace {
@@ -24,7 +25,7 @@ TEST(JournalTable, StartupTableHasFourteenNumberedEmptyRows) {
   EXPECT_TRUE(IsJournalEmpty(table));
   EXPECT_EQ(table.Cell(0, 1), "   1");
   EXPECT_EQ(table.Cell(0, 14), "   14");
-  EXPECT_EQ(table.Row(0), JournalHeader());
+  EXPECT_EQ(test::RowOf(table, 0), JournalHeader());
 }
 
 TEST(JournalTable, ClearKeepsRowOneNumberAndHeader) {
@@ -36,7 +37,7 @@ TEST(JournalTable, ClearKeepsRowOneNumberAndHeader) {
   EXPECT_EQ(table.RowCount(), 2);
   EXPECT_TRUE(IsJournalEmpty(table));
   EXPECT_EQ(table.Cell(0, 1), "   1");
-  EXPECT_EQ(table.Row(0), JournalHeader());
+  EXPECT_EQ(test::RowOf(table, 0), JournalHeader());
   table.SetRowCount(4);
   EXPECT_EQ(table.Cell(kSourceColumn, 3), "");
 }
