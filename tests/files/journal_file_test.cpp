@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "journal/error.hpp"
 #include "journal/text.hpp"
 #include "support/test_support.hpp"
@@ -93,6 +95,44 @@ TEST(JournalFile, LinesAfterTheCountAreIgnored) {
   JournalTable table;
   FillJournalFromLines({"1", kSample, "junk"}, table);
   EXPECT_EQ(table.RowCount(), 2);
+}
+
+TEST(JournalFile, FillingFromTheWholeTextGivesTheSameTableAsFromLines) {
+  const std::string long_cell(70000, 'x');  // too long for a compact row
+  const Lines lines = {
+      "9",
+      kSample,
+      "AR BRC",  // fields 3 to 6 carry over from the line before
+      "1R2R3R4R5R6R7R8R9R",
+      "aRbRcRdReRfRtrailing",
+      "RRRRRR",
+      "01.01.07R00:00:00R" + long_cell + "RRRRR",
+      "gR",
+      " R!!!R" + Ru("ВОЗМОЖНА") + "R" + Ru("ПОТЕРЯ СОБЫТИЙ") + "R" + Ru("ЗА ПЕРИОД") + "R1-2R",
+      kSample,
+  };
+  JournalTable from_lines;
+  FillJournalFromLines(lines, from_lines);
+  JournalTable from_text;
+  FillJournalFromText(std::make_shared<const std::string>(JoinLines(lines)), from_text);
+  ASSERT_EQ(from_text.RowCount(), 10);
+  for (int r = 0; r < 10; ++r) {
+    EXPECT_EQ(test::RowOf(from_text, r), test::RowOf(from_lines, r)) << r;
+    EXPECT_EQ(from_text.EventLine(r), from_lines.EventLine(r)) << r;
+  }
+  EXPECT_TRUE(from_text.Cell(kEventColumn, 6) == long_cell);
+  EXPECT_TRUE(from_text.Cell(kEventColumn, 7) == long_cell);  // "gR" keeps fields 2 to 6
+  EXPECT_EQ(BuildJournalLines(from_text)[4], "aRbRcRdReRfR");
+
+  // Rows copied into another table stay readable after the first lets go.
+  JournalTable copy;
+  copy.SetRowCount(10);
+  for (int r = 1; r < 10; ++r)
+    copy.CopyData(from_text, r, r);
+  const Lines expected = BuildJournalLines(from_text);
+  ClearJournalTable(from_text);
+  from_text.SetCell(kDateColumn, 1, "x");
+  EXPECT_EQ(BuildJournalLines(copy), expected);
 }
 
 }  // namespace

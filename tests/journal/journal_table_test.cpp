@@ -57,5 +57,56 @@ TEST(JournalTable, AbsentCellsReadEmpty) {
   EXPECT_EQ(table.Cell(9, 1), "");
 }
 
+TEST(JournalTable, NumberCellsReadBackExactly) {
+  JournalTable table;
+  table.SetRowCount(6);
+  const std::pair<int, const char*> cells[] = {
+      {1, "   1"}, {2, " 2"}, {3, "3"}, {4, "  04"}, {5, "    5"}, {5, "junk"}, {5, ""},
+  };
+  for (const auto& [row, text] : cells) {
+    table.SetCell(kNumberColumn, row, text);
+    EXPECT_EQ(table.Cell(kNumberColumn, row), text);
+  }
+  table.NumberRows(1);
+  EXPECT_EQ(table.Cell(kNumberColumn, 4), " 4");
+  EXPECT_EQ(table.Cell(kNumberColumn, 5), " 5");
+  table.SetRowCount(3);
+  table.SetRowCount(12);
+  EXPECT_EQ(table.Cell(kNumberColumn, 2), " 2");
+  EXPECT_EQ(table.Cell(kNumberColumn, 4), "");
+  table.NumberRows(3);
+  EXPECT_EQ(table.Cell(kNumberColumn, 11), "   11");
+  EXPECT_EQ(table.Cell(kNumberColumn, 0), "   \xB9");
+}
+
+TEST(JournalTable, CellsSetOneByOneStayRightThroughManyEdits) {
+  // Far more text than the table keeps before it tidies its own buffer.
+  const int rows = 3000;
+  JournalTable table;
+  table.SetRowCount(rows + 1);
+  auto cell = [](int c, int r) {
+    return std::string(static_cast<std::size_t>(c + r % 7), static_cast<char>('a' + c)) +
+           std::to_string(r);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c < kColumns; ++c)
+        table.SetCell(c, r, cell(c, r));
+    }
+  }
+  table.CopyData(7, 1);
+  table.ClearData(8);
+  table.SetCell(kSourceColumn, 9, table.Cell(kDateColumn, 9));
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c < kColumns; ++c) {
+      std::string expected = r == 8 ? "" : cell(c, r == 1 ? 7 : r);
+      if (r == 9 && c == kSourceColumn)
+        expected = cell(kDateColumn, 9);
+      ASSERT_EQ(table.Cell(c, r), expected) << r << " " << c;
+    }
+  }
+  EXPECT_EQ(table.EventLine(8), "RRRRRR");
+}
+
 }  // namespace
 }  // namespace journex
