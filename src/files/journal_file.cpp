@@ -1,6 +1,12 @@
 #include "files/journal_file.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "journal/error.hpp"
 #include "journal/text.hpp"
@@ -45,8 +51,7 @@ namespace {
 // Rows 1 to min(n, present) from the event lines that `next_line` gives in
 // order; the holders carry over from one line to the next.
 template <typename NextLine>
-void FillRows(JournalTable& table, long long n, long long present, NextLine next_line,
-              const std::shared_ptr<const std::string>& text) {
+void FillRows(JournalTable& table, long long n, long long present, NextLine next_line) {
   if (n <= 0) {
     ClearJournalTable(table);
     return;
@@ -58,8 +63,6 @@ void FillRows(JournalTable& table, long long n, long long present, NextLine next
   } else {
     table.SetRowCount(2);
   }
-  if (text)
-    table.KeepText(text);
   JournalFields fields;
   for (int r = 1; r <= rows; ++r) {
     SplitJournalLine(next_line(), fields);
@@ -139,26 +142,116 @@ ErrorReport MissingEventLinesError(long long count, long long present) {
 void FillJournalFromLines(const Lines& lines, JournalTable& table) {
   const long long n = ReadCountLine(lines.at(0));
   std::size_t next = 1;
-  FillRows(
-      table, n, static_cast<long long>(lines.size()) - 1,
-      [&]() -> std::string_view { return lines[next++]; }, nullptr);
+  FillRows(table, n, static_cast<long long>(lines.size()) - 1,
+           [&]() -> std::string_view { return lines[next++]; });
 }
+
+namespace {
+
+// Finds the line ends (CR, LF) and separators of a text in one pass, in
+// order, sixteen bytes at a time where the processor can compare them so.
+class SeparatorScanner {
+ public:
+  explicit SeparatorScanner(std::string_view text) : text_(text) { Load(); }
+
+  // The position of the next CR, LF or "R" not given yet; the text's size
+  // when there is none.
+  std::size_t Next() {
+    while (mask_ == 0) {
+      if (text_.size() - chunk_ <= kChunk)
+        return text_.size();
+      chunk_ += kChunk;
+      Load();
+    }
+    const std::size_t at = chunk_ + static_cast<std::size_t>(std::countr_zero(mask_));
+    mask_ &= mask_ - 1;
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 16;
+
+  void Load() {
+    const char* bytes = text_.data() + chunk_;
+    const std::size_t left = text_.size() - chunk_;
+#if defined(__SSE2__)
+    if (left >= kChunk) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSeparator)),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
+                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+      mask_ = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+      return;
+    }
+#endif
+    mask_ = 0;
+    for (std::size_t i = 0; i < left && i < kChunk; ++i) {
+      if (bytes[i] == kSeparator || bytes[i] == '\r' || bytes[i] == '\n')
+        mask_ |= std::uint32_t{1} << i;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t chunk_ = 0;
+  std::uint32_t mask_ = 0;
+};
+
+}  // namespace
 
 void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table) {
   LineCursor cursor(*text);
-  std::string_view line;
-  cursor.Next(line);
-  const long long n = ReadCountLine(line);
-  long long present = 0;
-  for (LineCursor count = cursor; present < n && count.Next(line);)
-    ++present;
-  FillRows(
-      table, n, present,
-      [&]() {
-        cursor.Next(line);
-        return line;
-      },
-      text);
+  std::string_view count_line;
+  cursor.Next(count_line);
+  const long long n = ReadCountLine(count_line);
+  if (n <= 0) {
+    ClearJournalTable(table);
+    return;
+  }
+  const std::string_view events = cursor.Rest();
+  if (events.empty()) {
+    table.SetRowCount(2);
+    throw MissingEventLinesError(n, 0);
+  }
+
+  // Rows for the count, but never more than the text can hold lines (a
+  // line takes at least one byte; a real event line more than eight).
+  const long long room = static_cast<long long>(events.size() / 8) + 1;
+  table.SetRowCount(1);
+  table.SetRowCount(static_cast<int>(n < room ? n : room) + 1);
+  table.KeepText(text);
+
+  // Each line is cut as SplitJournalLine cuts it: the holders keep what the
+  // line before gave them, fields after the sixth are dropped.
+  SeparatorScanner scanner(events);
+  JournalFields fields;
+  long long rows = 0;
+  std::size_t line = 0;
+  while (rows < n && line < events.size()) {
+    std::size_t field = line;
+    std::size_t k = 0;
+    std::size_t at = scanner.Next();
+    for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
+      if (k < fields.size())
+        fields[k++] = events.substr(field, at - field);
+      field = at + 1;
+    }
+    ++rows;
+    if (rows >= table.RowCount())
+      table.SetRowCount(static_cast<int>(2 * rows < n ? 2 * rows : n) + 1);
+    table.SetData(static_cast<int>(rows), fields);
+    if (at == events.size())
+      break;
+    line = at + 1;
+    if (events[at] == '\r' && line < events.size() && events[line] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++line;
+    }
+  }
+  table.SetRowCount(static_cast<int>(rows) + 1);
+  table.NumberRows(0);
+  if (rows < n)
+    throw MissingEventLinesError(n, rows);
 }
 
 }  // namespace journex

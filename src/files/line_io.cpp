@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "journal/error.hpp"
+#include "journal/large_pages.hpp"
 #include "journal/text.hpp"
 
 #ifndef _WIN32
@@ -126,8 +127,11 @@ std::string ReadFileBytes(const fs::path& path) {
   // there is by then.
   std::string bytes;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size < bytes.max_size())
+  if (!ec && size < bytes.max_size()) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    PreferLargePages(bytes.data(), static_cast<std::size_t>(size));
     bytes.resize(static_cast<std::size_t>(size));
+  }
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   char buffer[65536];
   std::size_t got = 0;

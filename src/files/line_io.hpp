@@ -25,6 +25,10 @@ class LineCursor {
   explicit LineCursor(std::string_view text);
   // The next line; false when there is none.
   bool Next(std::string_view& line);
+  // The text from the next line on.
+  std::string_view Rest() const {
+    return std::string_view(at_, static_cast<std::size_t>(end_ - at_));
+  }
 
  private:
   const char* at_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "journal/large_pages.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
@@ -48,18 +49,6 @@ int Digits(long long n) {
   return digits;
 }
 
-// Where "   n" starts in the strip "   1   2   3...": three blanks and the
-// digits of every smaller number come before it.
-std::size_t StripOffset(long long n) {
-  std::size_t offset = 3 * static_cast<std::size_t>(n - 1);
-  long long low = 1;
-  for (int digits = 1; low <= n - 1; ++digits, low *= 10) {
-    const long long high = std::min(low * 10 - 1, n - 1);
-    offset += static_cast<std::size_t>(high - low + 1) * static_cast<std::size_t>(digits);
-  }
-  return offset;
-}
-
 }  // namespace
 
 const TableRow& JournalHeader() {
@@ -84,6 +73,10 @@ JournalTable::JournalTable() : rows_(2) {
 
 void JournalTable::SetRowCount(int count) {
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
+  if (n > rows_.capacity()) {
+    rows_.reserve(n);
+    PreferLargePages(rows_.data(), n * sizeof(Row));
+  }
   for (std::size_t r = n; r < rows_.size(); ++r) {
     Assign(static_cast<int>(r), Row{});
     if (rows_[r].number == kOwnNumber)
@@ -137,21 +130,28 @@ std::string_view JournalTable::NumberText(int row) const {
     return {};
   if (style == kOwnNumber)
     return numbers_.at(row);
+  // Every number has a slot of the same width in the strip, its digits at
+  // the right end behind at least three blanks.
   if (row > strip_rows_) {
     const int rows = RowCount() - 1;
+    strip_width_ = 3 + static_cast<std::size_t>(Digits(rows));
+    const std::size_t size = strip_width_ * (static_cast<std::size_t>(rows) + 1);
     number_strip_.clear();
-    number_strip_.reserve(StripOffset(rows + 1));
+    number_strip_.reserve(size);
+    PreferLargePages(number_strip_.data(), size);
+    number_strip_.assign(size, ' ');
     char digits[16];
     for (int n = 1; n <= rows; ++n) {
-      number_strip_ += "   ";
       const auto result = std::to_chars(digits, digits + sizeof digits, n);
-      number_strip_.append(digits, result.ptr);
+      const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
+      number_strip_.replace(strip_width_ * (static_cast<std::size_t>(n) + 1) - length, length,
+                            digits, length);
     }
     strip_rows_ = rows;
   }
-  const std::size_t offset = StripOffset(row) + 3 - style;
+  const std::size_t length = style + static_cast<std::size_t>(Digits(row));
   return std::string_view(number_strip_)
-      .substr(offset, style + static_cast<std::size_t>(Digits(row)));
+      .substr(strip_width_ * (static_cast<std::size_t>(row) + 1) - length, length);
 }
 
 void JournalTable::SetCell(int column, int row, std::string_view text) {

@@ -122,6 +122,7 @@ class JournalTable {
   // "   1   2   3...": the number cells of every style, made when column 0
   // is first read.
   mutable std::string number_strip_;
+  mutable std::size_t strip_width_ = 0;
   mutable int strip_rows_ = 0;
 };
 
