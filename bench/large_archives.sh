@@ -53,7 +53,11 @@ AWK
 
 echo "# $(date -u +%Y-%m-%d), $(uname -m), $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
 echo "# awk is $(readlink -f "$(command -v awk)"); times are hyperfine means of $runs runs"
-printf '%-9s %-13s %11s %11s %8s %10s %9s\n' events operation baseline_ms journex_ms ratio peak_MB peak/file
+# What a command needs before it touches any file (libraries, buffers).
+idle_kb="$(/usr/bin/time -f %M "$cli" --help 2>&1 >/dev/null | tail -1)"
+echo "# journex-cli --help alone peaks at $((idle_kb / 1024)) MB"
+printf '%-9s %-13s %11s %11s %8s %9s %9s %10s\n' events operation baseline_ms journex_ms ratio \
+  peak_MB peak/file added/file
 
 mean_ms() {  # the mean of row $2 (1 = first command) of a hyperfine CSV
   awk -F, -v row="$2" 'NR == row + 1 { printf "%.1f", $2 * 1000 }' "$1"
@@ -75,8 +79,9 @@ compare() {
   sh -c "$prepare"
   kb="$(peak_kb "$command")"
   awk -v n="$events" -v op="$name" -v b="$base_ms" -v o="$ours_ms" -v kb="$kb" -v size="$size" \
-    'BEGIN { printf "%-9s %-13s %11.1f %11.1f %8.2f %10.1f %9.2f\n",
-             n, op, b, o, o / b, kb / 1024, kb * 1024 / size }'
+    -v idle="$idle_kb" \
+    'BEGIN { printf "%-9s %-13s %11.1f %11.1f %8.2f %9.1f %9.2f %10.2f\n",
+             n, op, b, o, o / b, kb / 1024, kb * 1024 / size, (kb - idle) * 1024 / size }'
 }
 
 for events in $sizes; do

@@ -148,14 +148,15 @@ void FillJournalFromLines(const Lines& lines, JournalTable& table) {
 
 namespace {
 
-// Finds the line ends (CR, LF) and separators of a text in one pass, in
-// order, sixteen bytes at a time where the processor can compare them so.
+// Finds the line ends (CR, LF), separators and NUL bytes of a text in one
+// pass, in order, sixteen bytes at a time where the processor can compare
+// them so.
 class SeparatorScanner {
  public:
   explicit SeparatorScanner(std::string_view text) : text_(text) { Load(); }
 
-  // The position of the next CR, LF or "R" not given yet; the text's size
-  // when there is none.
+  // The position of the next CR, LF, "R" or NUL not given yet; the text's
+  // size when there is none.
   std::size_t Next() {
     while (mask_ == 0) {
       if (text_.size() - chunk_ <= kChunk)
@@ -180,14 +181,15 @@ class SeparatorScanner {
       const __m128i hits =
           _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSeparator)),
                                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
-                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
       mask_ = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
       return;
     }
 #endif
     mask_ = 0;
     for (std::size_t i = 0; i < left && i < kChunk; ++i) {
-      if (bytes[i] == kSeparator || bytes[i] == '\r' || bytes[i] == '\n')
+      if (bytes[i] == kSeparator || bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\0')
         mask_ |= std::uint32_t{1} << i;
     }
   }
@@ -209,7 +211,7 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
     return;
   }
   const std::string_view events = cursor.Rest();
-  if (events.empty()) {
+  if (events.empty() || events[0] == '\0') {
     table.SetRowCount(2);
     throw MissingEventLinesError(n, 0);
   }
@@ -227,7 +229,7 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
   JournalFields fields;
   long long rows = 0;
   std::size_t line = 0;
-  while (rows < n && line < events.size()) {
+  while (rows < n && line < events.size() && events[line] != '\0') {
     std::size_t field = line;
     std::size_t k = 0;
     std::size_t at = scanner.Next();
@@ -240,7 +242,7 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
     if (rows >= table.RowCount())
       table.SetRowCount(static_cast<int>(2 * rows < n ? 2 * rows : n) + 1);
     table.SetData(static_cast<int>(rows), fields);
-    if (at == events.size())
+    if (at == events.size() || events[at] == '\0')  // a NUL ends the text
       break;
     line = at + 1;
     if (events[at] == '\r' && line < events.size() && events[line] == '\n') {

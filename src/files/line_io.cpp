@@ -45,12 +45,7 @@ fs::path TemporaryNameBeside(const fs::path& target) {
 
 }  // namespace
 
-LineCursor::LineCursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {
-  if (text.empty())
-    return;
-  if (const void* nul = std::memchr(at_, '\0', text.size()))
-    end_ = static_cast<const char*>(nul);
-}
+LineCursor::LineCursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
 bool LineCursor::Next(std::string_view& line) {
   if (at_ == end_)
@@ -66,6 +61,13 @@ bool LineCursor::Next(std::string_view& line) {
   lf_ = next(lf_, '\n');
   cr_ = next(cr_, '\r');
   const char* stop = std::min(lf_, cr_);
+  // A NUL ends the text.
+  if (const void* nul = std::memchr(at_, '\0', static_cast<std::size_t>(stop - at_))) {
+    end_ = static_cast<const char*>(nul);
+    stop = end_;
+    if (at_ == end_)
+      return false;
+  }
   line = std::string_view(at_, static_cast<std::size_t>(stop - at_));
   if (stop == end_)
     at_ = end_;

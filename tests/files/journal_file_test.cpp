@@ -135,5 +135,38 @@ TEST(JournalFile, FillingFromTheWholeTextGivesTheSameTableAsFromLines) {
   EXPECT_EQ(BuildJournalLines(copy), expected);
 }
 
+TEST(JournalFile, TextAndItsLinesFillAlikeWhateverTheLineEnds) {
+  const std::string texts[] = {
+      "2\r\naRbRcRdReRfR\r\ngRhRiRjRkRlR\r\n",
+      "2\naRbRcRdReRfR\rgRhRiRjRkRlR",            // lone LF, lone CR, no last end
+      "3\n\raRbR\n",                              // LF CR: an empty line between
+      "2\r\naRbRcRdReRfR\r\ngRh\0RiRjRkRlR\r\n",  // the text ends at the NUL
+      std::string("2\r\naRbRcRdReRfR\r\n\0gRhR", 18),
+      std::string("2\r\n\0aRbR", 10),
+      "2\r\n",
+      "0\r\naRbR",
+  };
+  for (const std::string& text : texts) {
+    JournalTable from_lines = MakeStartupJournalTable();
+    JournalTable from_text = MakeStartupJournalTable();
+    bool lines_failed = false;
+    bool text_failed = false;
+    try {
+      FillJournalFromLines(SplitLines(text), from_lines);
+    } catch (const ErrorReport&) {
+      lines_failed = true;
+    }
+    try {
+      FillJournalFromText(std::make_shared<const std::string>(text), from_text);
+    } catch (const ErrorReport&) {
+      text_failed = true;
+    }
+    EXPECT_EQ(text_failed, lines_failed) << text;
+    ASSERT_EQ(from_text.RowCount(), from_lines.RowCount()) << text;
+    for (int r = 0; r < from_text.RowCount(); ++r)
+      EXPECT_EQ(test::RowOf(from_text, r), test::RowOf(from_lines, r)) << text << " row " << r;
+  }
+}
+
 }  // namespace
 }  // namespace journex
