@@ -30,12 +30,15 @@ done
 if [ -z "$build_dir" ]; then
   build_dir=build-release
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target journex-cli journal-gen journal-open >/dev/null
+  targets=(journex-cli journal-gen journal-open)
+  if cmake --build "$build_dir" --target help | grep -q window-scroll; then targets+=(window-scroll); fi
+  cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 fi
 build_dir="$(cd "$build_dir" && pwd)"
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
 open="$build_dir/bench/journal-open"
+window="$build_dir/bench/window-scroll"  # only where the desktop program is built
 for tool in "$cli" "$gen" "$open" hyperfine /usr/bin/time awk iconv; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
@@ -99,4 +102,7 @@ for events in $sizes; do
   compare sync "awk -F R -f report.awk archive.mes > awk.out" \
     "$cli sync journal.mes sync/Archive_Journex-KUZ.mes --yes --days 366 --txt" \
     "cp archive.mes sync/Archive_Journex-KUZ.mes"
+  if [ -x "$window" ]; then
+    echo "#   window: $(QT_QPA_PLATFORM=offscreen "$window" archive.mes 2>/dev/null)"
+  fi
 done

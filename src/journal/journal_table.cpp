@@ -130,28 +130,25 @@ std::string_view JournalTable::NumberText(int row) const {
     return {};
   if (style == kOwnNumber)
     return numbers_.at(row);
-  // Every number has a slot of the same width in the strip, its digits at
-  // the right end behind at least three blanks.
-  if (row > strip_rows_) {
-    const int rows = RowCount() - 1;
-    strip_width_ = 3 + static_cast<std::size_t>(Digits(rows));
-    const std::size_t size = strip_width_ * (static_cast<std::size_t>(rows) + 1);
-    number_strip_.clear();
-    number_strip_.reserve(size);
-    PreferLargePages(number_strip_.data(), size);
-    number_strip_.assign(size, ' ');
-    char digits[16];
-    for (int n = 1; n <= rows; ++n) {
-      const auto result = std::to_chars(digits, digits + sizeof digits, n);
-      const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-      number_strip_.replace(strip_width_ * (static_cast<std::size_t>(n) + 1) - length, length,
-                            digits, length);
+  const std::size_t block = static_cast<std::size_t>(row / kNumberBlockRows);
+  if (block >= number_blocks_.size())
+    number_blocks_.resize(block + 1);
+  std::shared_ptr<char[]>& slots = number_blocks_[block];
+  if (!slots) {
+    slots = std::make_shared<char[]>(kNumberSlot * kNumberBlockRows, ' ');
+    const int first = static_cast<int>(block) * kNumberBlockRows;
+    for (int i = 0; i < kNumberBlockRows; ++i) {
+      char* slot_end = slots.get() + kNumberSlot * static_cast<std::size_t>(i + 1);
+      char digits[16];
+      const auto printed = std::to_chars(digits, digits + sizeof digits, first + i);
+      const std::size_t length = static_cast<std::size_t>(printed.ptr - digits);
+      std::memcpy(slot_end - length, digits, length);
     }
-    strip_rows_ = rows;
   }
   const std::size_t length = style + static_cast<std::size_t>(Digits(row));
-  return std::string_view(number_strip_)
-      .substr(strip_width_ * (static_cast<std::size_t>(row) + 1) - length, length);
+  const char* slot_end =
+      slots.get() + kNumberSlot * static_cast<std::size_t>(row % kNumberBlockRows + 1);
+  return {slot_end - length, length};
 }
 
 void JournalTable::SetCell(int column, int row, std::string_view text) {

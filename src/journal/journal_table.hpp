@@ -119,11 +119,13 @@ class JournalTable {
   std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
   std::size_t own_rows_ = 0, kept_rows_ = 0, long_rows_ = 0;
   std::size_t compact_at_ = 0;
-  // "   1   2   3...": the number cells of every style, made when column 0
-  // is first read.
-  mutable std::string number_strip_;
-  mutable std::size_t strip_width_ = 0;
-  mutable int strip_rows_ = 0;
+  // The texts of the numbered cells, made a block of rows at a time as
+  // column 0 is read: each row number has a slot of kNumberSlot characters
+  // with its digits at the right end behind blanks, so one slot serves
+  // every style. A block never changes once made; copies share it.
+  static constexpr std::size_t kNumberSlot = 13;
+  static constexpr int kNumberBlockRows = 1024;
+  mutable std::vector<std::shared_ptr<char[]>> number_blocks_;
 };
 
 // The table as the program starts: the header and 14 empty rows numbered
