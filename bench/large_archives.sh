@@ -56,9 +56,11 @@ AWK
 
 echo "# $(date -u +%Y-%m-%d), $(uname -m), $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
 echo "# awk is $(readlink -f "$(command -v awk)"); times are hyperfine means of $runs runs"
-# What a command needs before it touches any file (libraries, buffers).
-idle_kb="$(/usr/bin/time -f %M "$cli" --help 2>&1 >/dev/null | tail -1)"
-echo "# journex-cli --help alone peaks at $((idle_kb / 1024)) MB"
+# What a program needs before it touches any file (libraries, buffers).
+idle_cli_kb="$(/usr/bin/time -f %M "$cli" --help 2>&1 >/dev/null | tail -1)"
+idle_open_kb="$(/usr/bin/time -f %M "$open" 2>&1 >/dev/null | tail -1)"
+echo "# with no file, journex-cli peaks at $((idle_cli_kb / 1024)) MB, journal-open at" \
+  "$((idle_open_kb / 1024)) MB; added/file is the peak less that, over the file's size"
 printf '%-9s %-13s %11s %11s %8s %9s %9s %10s\n' events operation baseline_ms journex_ms ratio \
   peak_MB peak/file added/file
 
@@ -71,9 +73,9 @@ peak_kb() {  # peak resident set of a command, in kilobytes
   tail -1 peak.txt
 }
 
-# compare NAME BASELINE COMMAND [PREPARE]
+# compare NAME BASELINE COMMAND [PREPARE [IDLE_KB]]
 compare() {
-  local name="$1" baseline="$2" command="$3" prepare="${4:-true}"
+  local name="$1" baseline="$2" command="$3" prepare="${4:-true}" idle_kb="${5:-$idle_cli_kb}"
   hyperfine --style none --warmup 1 --runs "$runs" --prepare "$prepare" \
     --export-csv times.csv "$baseline" "$command" >/dev/null 2>&1
   local base_ms ours_ms kb
@@ -92,7 +94,7 @@ for events in $sizes; do
   size="$(stat -c %s archive.mes)"
   echo "# $events events: archive.mes is $size bytes"
   mkdir -p sync
-  compare open "cat archive.mes > /dev/null" "$open archive.mes"
+  compare open "cat archive.mes > /dev/null" "$open archive.mes" true "$idle_open_kb"
   compare filter-narrow "awk -F R -f narrow.awk archive.mes > awk.out" \
     "$cli filter archive.mes -o narrow.mes --events alarm"
   compare filter-wide "awk -F R -f wide.awk archive.mes > awk.out" \
