@@ -58,7 +58,7 @@ echo "# $(date -u +%Y-%m-%d), $(uname -m), $(nproc) cores, load average $(cut -d
 echo "# awk is $(readlink -f "$(command -v awk)"); times are hyperfine means of $runs runs"
 # What a program needs before it touches any file (libraries, buffers).
 idle_cli_kb="$(/usr/bin/time -f %M "$cli" --help 2>&1 >/dev/null | tail -1)"
-idle_open_kb="$(/usr/bin/time -f %M "$open" 2>&1 >/dev/null | tail -1)"
+idle_open_kb="$( (/usr/bin/time -f %M "$open" || true) 2>&1 >/dev/null | tail -1)"
 echo "# with no file, journex-cli peaks at $((idle_cli_kb / 1024)) MB, journal-open at" \
   "$((idle_open_kb / 1024)) MB; added/file is the peak less that, over the file's size"
 printf '%-9s %-13s %11s %11s %8s %9s %9s %10s\n' events operation baseline_ms journex_ms ratio \
