@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "journal/error.hpp"
 #include "journal/large_pages.hpp"
 #include "journal/text.hpp"
 
@@ -74,8 +75,8 @@ JournalTable::JournalTable() : rows_(2) {
 void JournalTable::SetRowCount(int count) {
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
   if (n > rows_.capacity()) {
-    rows_.reserve(n);
-    PreferLargePages(rows_.data(), n * sizeof(Row));
+    rows_.reserve(std::max(n, 2 * rows_.capacity()));
+    PreferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
   }
   for (std::size_t r = n; r < rows_.size(); ++r) {
     Assign(static_cast<int>(r), Row{});
@@ -298,9 +299,8 @@ void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t
   }
   if (own_.size() + size > compact_at_)
     CompactOwnText(size);
-  if (own_.size() + size > kMaxTextOffset) {
-    throw std::length_error("JournalTable: too much text");
-  }
+  if (own_.size() + size > kMaxTextOffset)
+    throw ErrorReport(Ru("Ошибка: журнал слишком велик."));
   Row data;
   data.text = kOwnText;
   data.start = static_cast<std::uint32_t>(own_.size());
