@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sizes="10000 100000 1000000"
-runs=5
+runs=10
 build_dir=""
 keep=""
 while (($#)); do

@@ -235,7 +235,7 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
     std::size_t at = scanner.Next();
     for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
       if (k < fields.size())
-        fields[k++] = events.substr(field, at - field);
+        fields[k++] = std::string_view(events.data() + field, at - field);
       field = at + 1;
     }
     ++rows;

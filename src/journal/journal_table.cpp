@@ -191,27 +191,13 @@ void JournalTable::NumberRows(int blanks) {
 
 void JournalTable::Assign(int row, const Row& data) {
   Row& target = rows_[static_cast<std::size_t>(row)];
-  auto count = [this](TextKind kind) -> std::size_t* {
-    switch (kind) {
-      case kOwnText:
-        return &own_rows_;
-      case kKeptText:
-        return &kept_rows_;
-      case kLongRow:
-        return &long_rows_;
-      default:
-        return nullptr;
-    }
-  };
   const TextKind old_text = target.text;
-  if (std::size_t* now = count(data.text))
-    ++*now;
+  ++rows_in_text_[data.text];
   const std::uint8_t number = target.number;
   target = data;
   target.number = number;
   // Text the last row referring to it has left is let go.
-  std::size_t* old = count(old_text);
-  if (old == nullptr || --*old != 0)
+  if (--rows_in_text_[old_text] != 0)
     return;
   if (old_text == kKeptText) {
     kept_.reset();
@@ -220,7 +206,7 @@ void JournalTable::Assign(int row, const Row& data) {
     if (own_.capacity() > kFirstCompaction)
       own_.shrink_to_fit();
     compact_at_ = 0;
-  } else {
+  } else if (old_text == kLongRow) {
     long_.clear();
   }
 }
@@ -336,7 +322,7 @@ void JournalTable::KeepText(std::shared_ptr<const std::string> text) {
 }
 
 void JournalTable::MoveKeptRowsToOwnText() {
-  if (kept_rows_ == 0)
+  if (rows_in_text_[kKeptText] == 0)
     return;
   const std::shared_ptr<const std::string> old = kept_;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
@@ -358,7 +344,7 @@ void JournalTable::CopyData(const JournalTable& source, int from, int to) {
   const Row& data = source.rows_[static_cast<std::size_t>(from)];
   bool shared = data.text == kEmptyRow || data.text == kHeaderRow || &source == this;
   if (!shared && data.text == kKeptText) {
-    if (kept_rows_ == 0)
+    if (rows_in_text_[kKeptText] == 0)
       kept_ = source.kept_;
     shared = kept_ == source.kept_;
   }

@@ -117,7 +117,9 @@ class JournalTable {
   std::shared_ptr<const std::string> kept_;       // text given to KeepText
   std::vector<LongRow> long_;                     // rows too long for `Row`
   std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
-  std::size_t own_rows_ = 0, kept_rows_ = 0, long_rows_ = 0;
+  // How many rows lie in each kind of text, by TextKind; only the counts of
+  // the texts that can be let go (kept, own, long rows) are used, and kept.
+  std::array<std::size_t, 5> rows_in_text_{};
   std::size_t compact_at_ = 0;
   // The texts of the numbered cells, made a block of rows at a time as
   // column 0 is read: each row number has a slot of kNumberSlot characters
