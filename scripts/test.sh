@@ -13,7 +13,8 @@ ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 
 if [ "${JOURNEX_SANITIZE:-1}" != 0 ]; then
   san_dir="${build_dir}-sanitize"
-  cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
+  cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJOURNEX_BUILD_BENCH=OFF \
+    -DJOURNEX_TEST_PACKAGE=OFF -DJOURNEX_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake --build "$san_dir" -j "$(nproc)"
   ctest --test-dir "$san_dir" --output-on-failure -j "$(nproc)"

@@ -3,13 +3,16 @@
 // program's own texts, printed in UTF-8.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string>
 
 #include "cli_support.hpp"
 #include "journal/error.hpp"
+#include "journal/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;
   CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
+  app.set_version_flag("--version", "journex-cli " + std::string(journex::kVersion));
   app.require_subcommand(1);
   int exit_code = kExitOk;
   for (CommandRegistrar add :
