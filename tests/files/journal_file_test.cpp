@@ -136,13 +136,14 @@ TEST(JournalFile, FillingFromTheWholeTextGivesTheSameTableAsFromLines) {
 }
 
 TEST(JournalFile, TextAndItsLinesFillAlikeWhateverTheLineEnds) {
+  using namespace std::string_literals;
   const std::string texts[] = {
       "2\r\naRbRcRdReRfR\r\ngRhRiRjRkRlR\r\n",
-      "2\naRbRcRdReRfR\rgRhRiRjRkRlR",            // lone LF, lone CR, no last end
-      "3\n\raRbR\n",                              // LF CR: an empty line between
-      "2\r\naRbRcRdReRfR\r\ngRh\0RiRjRkRlR\r\n",  // the text ends at the NUL
-      std::string("2\r\naRbRcRdReRfR\r\n\0gRhR", 18),
-      std::string("2\r\n\0aRbR", 10),
+      "2\naRbRcRdReRfR\rgRhRiRjRkRlR",             // lone LF, lone CR, no last end
+      "3\n\raRbR\n",                               // LF CR: an empty line between
+      "2\r\naRbRcRdReRfR\r\ngRh\0RiRjRkRlR\r\n"s,  // the text ends at the NUL
+      "2\r\naRbRcRdReRfR\r\n\0gRhR"s,
+      "2\r\n\0aRbR"s,
       "2\r\n",
       "0\r\naRbR",
   };
