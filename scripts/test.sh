@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+# Compiler warnings are errors here and in CI (a user's or packager's build
+# only shows them).
+scripts/build.sh -DJOURNEX_WERROR=ON
 build_dir="${JOURNEX_BUILD_DIR:-build}"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 
@@ -17,7 +19,7 @@ fi
 if [ "${JOURNEX_SANITIZE:-1}" != 0 ]; then
   san_dir="${build_dir}-sanitize"
   cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJOURNEX_BUILD_BENCH=OFF \
-    -DJOURNEX_TEST_PACKAGE=OFF \
+    -DJOURNEX_TEST_PACKAGE=OFF -DJOURNEX_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake --build "$san_dir" -j "$(nproc)"
   ctest --test-dir "$san_dir" --output-on-failure -j "$(nproc)"

@@ -25,7 +25,7 @@ wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 3
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 
 cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
 echo "== [${SECONDS} s] Building for Windows"
 cmake --build "$win_dir" -j "$(nproc)"

@@ -1,9 +1,11 @@
 #include "archive/archive_output.hpp"
 
-#include "archive/timestamp.hpp"
+#include <span>
+
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
 #include "journal/text.hpp"
+#include "journal/timestamp.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -18,29 +20,38 @@ std::string SyncCompletedStatus() {
   return Ru("Синхронизация завершена. Данные записаны в файл Archive_Journex-KUZ.");
 }
 
-Lines TrimToArchiveDays(const Lines& merged, int archive_days) {
+namespace {
+
+// The first kept line (1-based) of a merged list (count line first).
+template <typename MergedLines>
+long long FirstKeptLine(const MergedLines& merged, int archive_days) {
   const long long r = ReadCountLine(merged.at(0));
-  long long first_kept = 1;
   long long dates = 0;
-  std::string previous_key;
+  std::string_view previous_key;
   bool first_examined = true;
   for (long long k = r; k >= 1; --k) {
-    const std::string& line = merged.at(static_cast<std::size_t>(k));
+    const std::string_view line = merged.at(static_cast<std::size_t>(k));
     if (IsLostEventsMarker(line))
       continue;
-    if (dates >= static_cast<long long>(archive_days) + 1) {
-      first_kept = k + 2;
-      break;
-    }
-    std::string key = EventDateKey(line);
+    if (dates >= static_cast<long long>(archive_days) + 1)
+      return k + 2;
+    const std::string_view key = EventDateKey(line);
     if (first_examined) {
       dates = 1;
       first_examined = false;
     } else if (key != previous_key) {
       ++dates;
     }
-    previous_key = std::move(key);
+    previous_key = key;
   }
+  return 1;
+}
+
+}  // namespace
+
+Lines TrimToArchiveDays(const Lines& merged, int archive_days) {
+  const long long first_kept = FirstKeptLine(merged, archive_days);
+  const long long r = ReadCountLine(merged.at(0));
   Lines archive;
   archive.reserve(static_cast<std::size_t>(r - first_kept + 2));
   archive.push_back(Decimal(r - first_kept + 1));
@@ -55,14 +66,29 @@ Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_na
 
 bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days, bool report_as_doc,
                   SyncDialogs& dialogs, ArchiveWritten* written) {
-  const Lines archive = TrimToArchiveDays(merged, archive_days);
+  return WriteArchive(LineViews(merged.begin(), merged.end()), folder, archive_days, report_as_doc,
+                      dialogs, written);
+}
+
+bool WriteArchive(const LineViews& merged, const fs::path& folder, int archive_days,
+                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written) {
+  const long long first_kept = FirstKeptLine(merged, archive_days);
+  const long long r = ReadCountLine(merged.at(0));
+  const std::span<const std::string_view> kept = std::span<const std::string_view>(merged).subspan(
+      static_cast<std::size_t>(first_kept), static_cast<std::size_t>(r - first_kept + 1));
   if (!dialogs.Ask(ArchiveChangeQuestion()))
     return false;
   const fs::path archive_path = folder / kArchiveFileName;
   const fs::path report_name = ReportPathFor(kArchiveFileName, report_as_doc);
   const fs::path report_path = folder / report_name;
-  WriteLines(archive_path, archive);
-  WriteLines(report_path, BuildArchiveReportLines(archive, PathText(report_name)));
+  WriteFileSafely(archive_path, [kept](ByteOutput& out) {
+    out.AppendLine(Decimal(static_cast<long long>(kept.size())));
+    for (std::string_view line : kept)
+      out.AppendLine(line);
+  });
+  WriteFileSafely(report_path, [kept, &report_name](ByteOutput& out) {
+    AppendReportText(out, kept, ArchiveReportStyle(), PathText(report_name));
+  });
   if (written != nullptr)
     *written = {archive_path, report_path};
   return true;

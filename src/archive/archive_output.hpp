@@ -40,6 +40,8 @@ struct ArchiveWritten {
 // raises ErrorReport; the archive is written first.
 bool WriteArchive(const Lines& merged, const std::filesystem::path& folder, int archive_days,
                   bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written = nullptr);
+bool WriteArchive(const LineViews& merged, const std::filesystem::path& folder, int archive_days,
+                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written = nullptr);
 
 struct SyncSettings {
   int archive_days = 366;

@@ -1,11 +1,13 @@
 #include "archive/synchronise.hpp"
 
+#include <memory>
+#include <span>
 #include <vector>
 
-#include "archive/timestamp.hpp"
 #include "files/journal_file.hpp"
 #include "journal/error.hpp"
 #include "journal/text.hpp"
+#include "journal/timestamp.hpp"
 
 namespace journex {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // newest days can begin with one, and a marker has no timestamp); every
 // line, markers included, stays where it stands.
 struct EventSet {
-  std::vector<std::string_view> lines;
+  std::span<const std::string_view> lines;
   std::size_t first = 0;  // index of the upper bound (oldest event)
   std::size_t last = 0;   // index of the lower bound (newest event)
 
@@ -42,36 +44,64 @@ bool IsMarkerLine(std::string_view line) {
                     Ru(" содержит только строки возможной потери событий, без даты и времени."));
 }
 
-void FindBounds(EventSet& set, const std::string& where) {
+EventSet BoundedSet(std::span<const std::string_view> lines, const std::string& where) {
+  EventSet set{lines};
   std::size_t first = 0;
-  while (first < set.lines.size() && IsMarkerLine(set.lines[first]))
+  while (first < lines.size() && IsMarkerLine(lines[first]))
     ++first;
-  if (first == set.lines.size())
+  if (first == lines.size())
     FailNoEvents(where);
-  std::size_t last = set.lines.size() - 1;
-  while (IsMarkerLine(set.lines[last]))
+  std::size_t last = lines.size() - 1;
+  while (IsMarkerLine(lines[last]))
     --last;
   set.first = first;
   set.last = last;
+  return set;
 }
 
-// The event lines of journal rows 1 to RowCount - 1.
-Lines JournalEventLines(const JournalTable& journal) {
-  Lines lines;
+std::string JournalName() {
+  return Ru("вкладка 'Содержимое журнала'");
+}
+
+// The event lines of journal rows 1 to RowCount - 1, as views into the
+// table.
+LineViews JournalEventLines(const JournalTable& journal) {
+  LineViews lines;
   lines.reserve(static_cast<std::size_t>(journal.RowCount() - 1));
   for (int r = 1; r < journal.RowCount(); ++r)
-    lines.push_back(EventLineOf(journal.Row(r)));
+    lines.push_back(journal.EventLine(r));
   return lines;
+}
+
+// The same lines copied into one text that `owner` keeps, so that the
+// merged list does not depend on the table staying unchanged.
+LineViews CopiedLines(const LineViews& lines, SyncResult& owner) {
+  auto text = std::make_shared<std::string>();
+  std::size_t size = 0;
+  for (std::string_view line : lines)
+    size += line.size();
+  text->reserve(size);
+  for (std::string_view line : lines)
+    text->append(line);
+  LineViews copies;
+  copies.reserve(lines.size());
+  std::size_t at = 0;
+  for (std::string_view line : lines) {
+    copies.push_back(std::string_view(*text).substr(at, line.size()));
+    at += line.size();
+  }
+  owner.texts.push_back(std::move(text));
+  return copies;
 }
 
 bool NotLater(std::string_view a, std::string_view b) {
   return TimestampNotLater(a, b);
 }
 
-void Append(Lines& out, const std::vector<std::string_view>& lines, std::size_t from,
+void Append(LineViews& out, std::span<const std::string_view> lines, std::size_t from,
             std::size_t to) {  // 0-based [from, to)
-  for (std::size_t i = from; i < to; ++i)
-    out.emplace_back(lines[i]);
+  out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(from),
+             lines.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 SyncResult Refuse(int sync_case) {
@@ -82,15 +112,12 @@ SyncResult Refuse(int sync_case) {
   return result;
 }
 
-SyncResult Merged(int sync_case, Lines events) {
-  SyncResult result;
-  result.kind = SyncResult::kMerged;
-  result.sync_case = sync_case;
-  result.merged.reserve(events.size() + 1);
-  result.merged.push_back(Decimal(static_cast<long long>(events.size())));
-  for (std::string& line : events)
-    result.merged.push_back(std::move(line));
-  return result;
+// A text the result keeps, and a view of it.
+std::string_view Keep(SyncResult& result, std::string text) {
+  auto kept = std::make_shared<const std::string>(std::move(text));
+  const std::string_view view = *kept;
+  result.texts.push_back(std::move(kept));
+  return view;
 }
 
 // The case of the case table, tested in its order: F-last in the journal,
@@ -131,6 +158,69 @@ int DecideCase(const EventSet& j, const EventSet& f) {
   if (NotLater(ff, jl))
     return NotLater(fl, jl) ? 21 : 22;
   return 23;
+}
+
+SyncResult Merge(const JournalTable& journal, const LineViews& file_lines, SyncResult result,
+                 SyncDialogs& dialogs) {
+  if (!CheckJournalFile(file_lines))
+    return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0, {}};
+
+  const long long b = ReadCountLine(file_lines[0]);
+  const long long present = static_cast<long long>(file_lines.size()) - 1;
+  if (b < 1 || b > present) {
+    throw ErrorReport(Ru("Ошибка: в указанном файле указано событий: ") + Decimal(b) +
+                      Ru(", а строк событий в нем ") + Decimal(present) + ".");
+  }
+
+  const LineViews journal_lines = CopiedLines(JournalEventLines(journal), result);
+  const EventSet j = BoundedSet(journal_lines, JournalName());
+  const EventSet f = BoundedSet(
+      std::span<const std::string_view>(file_lines).subspan(1, static_cast<std::size_t>(b)),
+      Ru("указанный файл"));
+
+  if (!NotLater(f.First(), f.Last()))
+    return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0, {}};
+
+  const int sync_case = DecideCase(j, f);
+  const std::size_t jn = j.lines.size();
+  const std::size_t fn = f.lines.size();
+  LineViews& merged = result.merged;
+  merged.reserve(jn + fn + 2);
+  merged.emplace_back();  // the count line, once the count is known
+  switch (sync_case) {
+    case 5: {  // overlap, file first: file lines before J-first, then the journal
+      const std::size_t p = f.PositionOf(j.First());
+      Append(merged, f.lines, 0, p - 1);
+      Append(merged, j.lines, 0, jn);
+      break;
+    }
+    case 10: {  // overlap, journal first: the journal, then file lines after J-last
+      const std::size_t q = f.PositionOf(j.Last());
+      Append(merged, j.lines, 0, jn);
+      Append(merged, f.lines, q, fn);
+      break;
+    }
+    case 18:  // gap, file first
+      if (!dialogs.Ask(GapQuestion()))
+        return {SyncResult::kEnded, {}, {}, sync_case, {}};
+      Append(merged, f.lines, 0, fn);
+      merged.push_back(Keep(result, LostEventsMarkerLine(f.Last(), j.First())));
+      Append(merged, j.lines, 0, jn);
+      break;
+    case 23:  // gap, journal first
+      if (!dialogs.Ask(GapQuestion()))
+        return {SyncResult::kEnded, {}, {}, sync_case, {}};
+      Append(merged, j.lines, 0, jn);
+      merged.push_back(Keep(result, LostEventsMarkerLine(j.Last(), f.First())));
+      Append(merged, f.lines, 0, fn);
+      break;
+    default:
+      return Refuse(sync_case);
+  }
+  merged[0] = Keep(result, Decimal(static_cast<long long>(merged.size() - 1)));
+  result.kind = SyncResult::kMerged;
+  result.sync_case = sync_case;
+  return result;
 }
 
 }  // namespace
@@ -217,78 +307,40 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
 
 SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
                          SyncDialogs& dialogs) {
-  if (!CheckJournalFile(file_lines))
-    return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0};
-
-  const long long b = ReadCountLine(file_lines[0]);
-  const long long present = static_cast<long long>(file_lines.size()) - 1;
-  if (b < 1 || b > present) {
-    throw ErrorReport(Ru("Ошибка: в указанном файле указано событий: ") + Decimal(b) +
-                      Ru(", а строк событий в нем ") + Decimal(present) + ".");
+  // The lines are copied into one text the result keeps.
+  SyncResult result;
+  std::string text;
+  for (const std::string& line : file_lines)
+    text += line;
+  LineViews views;
+  views.reserve(file_lines.size());
+  std::size_t at = 0;
+  const std::string_view kept = Keep(result, std::move(text));
+  for (const std::string& line : file_lines) {
+    views.push_back(kept.substr(at, line.size()));
+    at += line.size();
   }
+  return Merge(journal, views, std::move(result), dialogs);
+}
 
-  // The journal's event lines are built once; membership compares them.
-  const Lines journal_lines = JournalEventLines(journal);
-
-  EventSet j;
-  j.lines.assign(journal_lines.begin(), journal_lines.end());
-  FindBounds(j, Ru("вкладка 'Содержимое журнала'"));
-  EventSet f;
-  f.lines.assign(file_lines.begin() + 1, file_lines.begin() + 1 + b);
-  FindBounds(f, Ru("указанный файл"));
-
-  if (!NotLater(f.First(), f.Last()))
-    return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0};
-
-  const int sync_case = DecideCase(j, f);
-  const std::size_t jn = j.lines.size();
-  const std::size_t fn = f.lines.size();
-  Lines events;
-  switch (sync_case) {
-    case 5: {  // overlap, file first: file lines before J-first, then the journal
-      const std::size_t p = f.PositionOf(j.First());
-      Append(events, f.lines, 0, p - 1);
-      Append(events, j.lines, 0, jn);
-      break;
-    }
-    case 10: {  // overlap, journal first: the journal, then file lines after J-last
-      const std::size_t q = f.PositionOf(j.Last());
-      Append(events, j.lines, 0, jn);
-      Append(events, f.lines, q, fn);
-      break;
-    }
-    case 18:  // gap, file first
-      if (!dialogs.Ask(GapQuestion()))
-        return {SyncResult::kEnded, {}, {}, sync_case};
-      Append(events, f.lines, 0, fn);
-      events.push_back(LostEventsMarkerLine(f.Last(), j.First()));
-      Append(events, j.lines, 0, jn);
-      break;
-    case 23:  // gap, journal first
-      if (!dialogs.Ask(GapQuestion()))
-        return {SyncResult::kEnded, {}, {}, sync_case};
-      Append(events, j.lines, 0, jn);
-      events.push_back(LostEventsMarkerLine(j.Last(), f.First()));
-      Append(events, f.lines, 0, fn);
-      break;
-    default:
-      return Refuse(sync_case);
-  }
-  return Merged(sync_case, std::move(events));
+SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
+                         SyncDialogs& dialogs) {
+  SyncResult result;
+  const LineViews lines = SplitLineViews(*file_text);
+  result.texts.push_back(std::move(file_text));
+  return Merge(journal, lines, std::move(result), dialogs);
 }
 
 SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
                               std::filesystem::path* chosen) {
   if (IsJournalEmpty(journal))
-    return {SyncResult::kRefused, EmptyJournalSyncMessage(), {}, 0};
+    return {SyncResult::kRefused, EmptyJournalSyncMessage(), {}, 0, {}};
 
   {
-    const Lines journal_lines = JournalEventLines(journal);
-    EventSet j;
-    j.lines.assign(journal_lines.begin(), journal_lines.end());
-    FindBounds(j, Ru("вкладка 'Содержимое журнала'"));
+    const LineViews journal_lines = JournalEventLines(journal);
+    const EventSet j = BoundedSet(journal_lines, JournalName());
     if (!NotLater(j.First(), j.Last()))
-      return {SyncResult::kRefused, JournalNotChronologicalMessage(), {}, 0};
+      return {SyncResult::kRefused, JournalNotChronologicalMessage(), {}, 0, {}};
   }
 
   if (!dialogs.Ask(ChooseFileQuestion())) {
@@ -300,7 +352,7 @@ SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
     return {};
   if (chosen != nullptr)
     *chosen = *path;
-  return MergeWithFile(journal, ReadLines(*path), dialogs);
+  return MergeWithFile(journal, std::make_shared<const std::string>(ReadFileBytes(*path)), dialogs);
 }
 
 }  // namespace journex

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/line_io.hpp"
 #include "journal/journal_table.hpp"
@@ -53,8 +55,13 @@ struct SyncResult {
   };
   Kind kind = kEnded;
   std::string message;
-  Lines merged;
+  // The merged list (count line first) as views into `texts`: the chosen
+  // file's lines are not copied.
+  LineViews merged;
   int sync_case = 0;  // 1 to 23 once the case table was reached
+  std::vector<std::shared_ptr<const std::string>> texts;
+
+  Lines MergedLines() const { return Lines(merged.begin(), merged.end()); }
 };
 
 // Steps from reading the chosen file's lines on: the line test, the file's
@@ -63,6 +70,9 @@ struct SyncResult {
 // below 1 or beyond the lines present, and a bound without a readable
 // timestamp.
 SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
+                         SyncDialogs& dialogs);
+// The same with the chosen file's whole text, which the result keeps.
+SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
                          SyncDialogs& dialogs);
 
 // The whole command up to the merged list: the journal's checks, the first

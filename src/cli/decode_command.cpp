@@ -45,7 +45,7 @@ int RunDecode(const DecodeOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(PathFromUtf8(options.output), BuildJournalLines(table));
+  WriteJournalFile(PathFromUtf8(options.output), table);
   return code;
 }
 

@@ -138,7 +138,7 @@ int RunFilter(const FilterOptions& options) {
     Say(NoEventsToSaveMessage());
     return kExitRefused;
   }
-  WriteLines(PathFromUtf8(options.output), BuildJournalLines(report));
+  WriteJournalFile(PathFromUtf8(options.output), report);
   Say(SearchResultStatus(report));
   return kExitOk;
 }

@@ -41,7 +41,7 @@ int RunReport(const ReportOptions& options) {
   fs::path absolute = fs::absolute(report_path, ec);
   if (ec)
     absolute = report_path;
-  WriteLines(report_path, BuildReportLines(BuildJournalLines(journal), style, PathText(absolute)));
+  WriteReportFile(report_path, journal, style, PathText(absolute));
   Say(WrittenToStatus(report_path));
   return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "files/commands.hpp"
 
 #include <array>
+#include <memory>
 
 #include "files/journal_file.hpp"
 #include "journal/text.hpp"
@@ -56,8 +57,7 @@ bool ReportTableHasEvents(const JournalTable& report) {
 fs::path SaveTableWithReport(const JournalTable& table, const fs::path& journal_path,
                              const ReportStyle& style, bool report_as_doc,
                              const std::function<void()>& after_journal) {
-  const Lines lines = BuildJournalLines(table);
-  WriteLines(journal_path, lines);
+  WriteJournalFile(journal_path, table);
   const fs::path report_path = ReportPathFor(journal_path, report_as_doc);
   if (after_journal)
     after_journal();
@@ -65,7 +65,7 @@ fs::path SaveTableWithReport(const JournalTable& table, const fs::path& journal_
   fs::path absolute = fs::absolute(report_path, ec);
   if (ec)
     absolute = report_path;
-  WriteLines(report_path, BuildReportLines(lines, style, PathText(absolute)));
+  WriteReportFile(report_path, table, style, PathText(absolute));
   return report_path;
 }
 
@@ -75,10 +75,10 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
     return OpenOutcome::kNotFound;
   ClearJournalTable(report);
   ClearJournalTable(journal);
-  const Lines lines = ReadLines(path);
-  if (!CheckJournalFile(lines))
+  auto text = std::make_shared<const std::string>(ReadFileBytes(path));
+  if (!CheckJournalText(*text))
     return OpenOutcome::kRejected;
-  FillJournalFromLines(lines, journal);
+  FillJournalFromText(std::move(text), journal);
   return OpenOutcome::kOpened;
 }
 

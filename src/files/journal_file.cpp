@@ -1,18 +1,17 @@
 #include "files/journal_file.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "journal/error.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
-
-std::string EventLineOf(const TableRow& row) {
-  std::string line;
-  for (int c = 1; c < kColumns; ++c) {
-    line += row[static_cast<std::size_t>(c)];
-    line += kSeparator;
-  }
-  return line;
-}
 
 Lines BuildJournalLines(const JournalTable& table) {
   const int n = table.RowCount() - 1;
@@ -20,8 +19,19 @@ Lines BuildJournalLines(const JournalTable& table) {
   lines.reserve(static_cast<std::size_t>(n > 0 ? n : 0) + 1);
   lines.push_back(Decimal(n));
   for (int r = 1; r <= n; ++r)
-    lines.push_back(EventLineOf(table.Row(r)));
+    lines.emplace_back(table.EventLine(r));
   return lines;
+}
+
+void AppendJournalText(ByteOutput& out, const JournalTable& table) {
+  const int n = table.RowCount() - 1;
+  out.AppendLine(Decimal(n));
+  for (int r = 1; r <= n; ++r)
+    out.AppendLine(table.EventLine(r));
+}
+
+void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table) {
+  WriteFileSafely(path, [&table](ByteOutput& out) { AppendJournalText(out, table); });
 }
 
 bool CheckJournalLine(std::string_view line) {
@@ -32,21 +42,72 @@ bool CheckJournalLine(std::string_view line) {
   return line[8] == kSeparator || line[1] == kSeparator;
 }
 
-bool CheckJournalFile(const Lines& lines) {
-  if (lines.size() < 2) {
-    throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
+namespace {
+
+[[noreturn]] void FailNoEventLines() {
+  throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
+}
+
+// Rows 1 to min(n, present) from the event lines that `next_line` gives in
+// order; the holders carry over from one line to the next.
+template <typename NextLine>
+void FillRows(JournalTable& table, long long n, long long present, NextLine next_line) {
+  if (n <= 0) {
+    ClearJournalTable(table);
+    return;
   }
+  const long long rows = n < present ? n : present;
+  if (rows > 0) {
+    table.SetRowCount(1);
+    table.SetRowCount(static_cast<int>(rows) + 1);
+  } else {
+    table.SetRowCount(2);
+  }
+  JournalFields fields;
+  for (int r = 1; r <= rows; ++r) {
+    SplitJournalLine(next_line(), fields);
+    table.SetData(r, fields);
+  }
+  if (rows > 0)
+    table.NumberRows(0);
+  if (rows < n)
+    throw MissingEventLinesError(n, present);
+}
+
+}  // namespace
+
+bool CheckJournalFile(const Lines& lines) {
+  if (lines.size() < 2)
+    FailNoEventLines();
   return CheckJournalLine(lines[1]);
 }
 
+bool CheckJournalFile(const LineViews& lines) {
+  if (lines.size() < 2)
+    FailNoEventLines();
+  return CheckJournalLine(lines[1]);
+}
+
+bool CheckJournalText(std::string_view text) {
+  LineCursor cursor(text);
+  std::string_view line;
+  if (!cursor.Next(line) || !cursor.Next(line))
+    FailNoEventLines();
+  return CheckJournalLine(line);
+}
+
 void SplitJournalLine(std::string_view line, JournalFields& fields) {
-  std::size_t field = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size() && field < fields.size(); ++i) {
-    if (line[i] == kSeparator) {
-      fields[field++].assign(line.substr(start, i - start));
-      start = i + 1;
-    }
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (std::string_view& field : fields) {
+    if (at == end)
+      return;
+    const void* separator = std::memchr(at, kSeparator, static_cast<std::size_t>(end - at));
+    if (separator == nullptr)
+      return;
+    const char* stop = static_cast<const char*>(separator);
+    field = std::string_view(at, static_cast<std::size_t>(stop - at));
+    at = stop + 1;
   }
 }
 
@@ -80,23 +141,119 @@ ErrorReport MissingEventLinesError(long long count, long long present) {
 
 void FillJournalFromLines(const Lines& lines, JournalTable& table) {
   const long long n = ReadCountLine(lines.at(0));
+  std::size_t next = 1;
+  FillRows(table, n, static_cast<long long>(lines.size()) - 1,
+           [&]() -> std::string_view { return lines[next++]; });
+}
+
+namespace {
+
+// Finds the line ends (CR, LF), separators and NUL bytes of a text in one
+// pass, in order, sixteen bytes at a time where the processor can compare
+// them so.
+class SeparatorScanner {
+ public:
+  explicit SeparatorScanner(std::string_view text) : text_(text) { Load(); }
+
+  // The position of the next CR, LF, "R" or NUL not given yet; the text's
+  // size when there is none.
+  std::size_t Next() {
+    while (mask_ == 0) {
+      if (text_.size() - chunk_ <= kChunk)
+        return text_.size();
+      chunk_ += kChunk;
+      Load();
+    }
+    const std::size_t at = chunk_ + static_cast<std::size_t>(std::countr_zero(mask_));
+    mask_ &= mask_ - 1;
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 16;
+
+  void Load() {
+    const char* bytes = text_.data() + chunk_;
+    const std::size_t left = text_.size() - chunk_;
+#if defined(__SSE2__)
+    if (left >= kChunk) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSeparator)),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
+      mask_ = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+      return;
+    }
+#endif
+    mask_ = 0;
+    for (std::size_t i = 0; i < left && i < kChunk; ++i) {
+      if (bytes[i] == kSeparator || bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\0')
+        mask_ |= std::uint32_t{1} << i;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t chunk_ = 0;
+  std::uint32_t mask_ = 0;
+};
+
+}  // namespace
+
+void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table) {
+  LineCursor cursor(*text);
+  std::string_view count_line;
+  cursor.Next(count_line);
+  const long long n = ReadCountLine(count_line);
   if (n <= 0) {
     ClearJournalTable(table);
     return;
   }
-  const long long present = static_cast<long long>(lines.size()) - 1;
-  const long long rows = n < present ? n : present;
-  table.SetRowCount(rows > 0 ? static_cast<int>(rows) + 1 : 2);
-  JournalFields fields;
-  for (int r = 1; r <= rows; ++r) {
-    TableRow& row = table.Row(r);
-    row[kNumberColumn] = Decimal(r);
-    SplitJournalLine(lines[static_cast<std::size_t>(r)], fields);
-    for (int c = 1; c < kColumns; ++c)
-      row[static_cast<std::size_t>(c)] = fields[c - 1];
+  const std::string_view events = cursor.Rest();
+  if (events.empty() || events[0] == '\0') {
+    table.SetRowCount(2);
+    throw MissingEventLinesError(n, 0);
   }
+
+  // Rows for the count, but never more than the text can hold lines (a
+  // line takes at least one byte; a real event line more than eight).
+  const long long room = static_cast<long long>(events.size() / 8) + 1;
+  table.SetRowCount(1);
+  table.SetRowCount(static_cast<int>(n < room ? n : room) + 1);
+  table.KeepText(text);
+
+  // Each line is cut as SplitJournalLine cuts it: the holders keep what the
+  // line before gave them, fields after the sixth are dropped.
+  SeparatorScanner scanner(events);
+  JournalFields fields;
+  long long rows = 0;
+  std::size_t line = 0;
+  while (rows < n && line < events.size() && events[line] != '\0') {
+    std::size_t field = line;
+    std::size_t k = 0;
+    std::size_t at = scanner.Next();
+    for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
+      if (k < fields.size())
+        fields[k++] = std::string_view(events.data() + field, at - field);
+      field = at + 1;
+    }
+    ++rows;
+    if (rows >= table.RowCount())
+      table.SetRowCount(static_cast<int>(2 * rows < n ? 2 * rows : n) + 1);
+    table.SetData(static_cast<int>(rows), fields);
+    if (at == events.size() || events[at] == '\0')  // a NUL ends the text
+      break;
+    line = at + 1;
+    if (events[at] == '\r' && line < events.size() && events[line] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++line;
+    }
+  }
+  table.SetRowCount(static_cast<int>(rows) + 1);
+  table.NumberRows(0);
   if (rows < n)
-    throw MissingEventLinesError(n, present);
+    throw MissingEventLinesError(n, rows);
 }
 
 }  // namespace journex

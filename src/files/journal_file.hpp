@@ -2,7 +2,8 @@
 // six cells of columns 1 to 6 each followed by the separator "R".
 #pragma once
 
-#include <array>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,15 +13,15 @@
 
 namespace journex {
 
-inline constexpr char kSeparator = 'R';
-
-using JournalFields = std::array<std::string, 6>;
-
-// Cells 1 to 6 of a row, each followed by "R".
-std::string EventLineOf(const TableRow& row);
+// The six field holders of SplitJournalLine: views into the lines split.
+using JournalFields = EventFields;
 
 // The count line and one event line per data row, rows 1 to RowCount - 1.
 Lines BuildJournalLines(const JournalTable& table);
+// The same lines, each followed by CR LF, as the file holds them.
+void AppendJournalText(ByteOutput& out, const JournalTable& table);
+// Writes the table as a journal file through the safe writer.
+void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table);
 
 // The acceptance test of a file's second line: "R" as its 9th or else as
 // its 2nd character. A line shorter than 9 characters cannot be tested:
@@ -30,9 +31,12 @@ bool CheckJournalLine(std::string_view line);
 // The acceptance test of a whole file: fewer than two lines cannot be
 // tested (ErrorReport).
 bool CheckJournalFile(const Lines& lines);
+bool CheckJournalFile(const LineViews& lines);
+bool CheckJournalText(std::string_view text);
 
-// Cuts an event line into the caller's six field holders. Holders that the
-// line does not reach keep the text the previous line gave them.
+// Cuts an event line into the caller's six field holders, which then view
+// the line. Holders that the line does not reach keep what the previous
+// line gave them.
 void SplitJournalLine(std::string_view line, JournalFields& fields);
 
 // The integer value of a count line; ErrorReport when it is not a decimal
@@ -48,5 +52,8 @@ ErrorReport MissingEventLinesError(long long count, long long present);
 // the table empty (header and one empty row). A count larger than the lines
 // present fills the rows that have a line and then fails with ErrorReport.
 void FillJournalFromLines(const Lines& lines, JournalTable& table);
+// The same from the whole text of an accepted file, in one pass; the table
+// keeps the text and points into it rather than copying the cells.
+void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table);
 
 }  // namespace journex

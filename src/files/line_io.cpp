@@ -1,10 +1,13 @@
 #include "files/line_io.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "journal/error.hpp"
+#include "journal/large_pages.hpp"
 #include "journal/platform.hpp"
 #include "journal/text.hpp"
 
@@ -33,26 +36,66 @@ fs::path TemporaryNameBeside(const fs::path& target) {
 
 }  // namespace
 
-Lines SplitLines(std::string_view bytes) {
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos)
-    bytes = bytes.substr(0, nul);
-  Lines lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(bytes.substr(start, i - start));
-      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
+LineCursor::LineCursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+bool LineCursor::Next(std::string_view& line) {
+  if (at_ == end_)
+    return false;
+  // The next LF and CR are looked for once each and remembered, so a text
+  // with only one kind of line end is still read in one pass.
+  const auto next = [this](const char* known, char c) {
+    if (known != nullptr && known >= at_)
+      return known;
+    const void* found = std::memchr(at_, c, static_cast<std::size_t>(end_ - at_));
+    return found != nullptr ? static_cast<const char*>(found) : end_;
+  };
+  lf_ = next(lf_, '\n');
+  cr_ = next(cr_, '\r');
+  const char* stop = std::min(lf_, cr_);
+  // A NUL ends the text.
+  if (const void* nul = std::memchr(at_, '\0', static_cast<std::size_t>(stop - at_))) {
+    end_ = static_cast<const char*>(nul);
+    stop = end_;
+    if (at_ == end_)
+      return false;
   }
-  if (start < bytes.size())
-    lines.emplace_back(bytes.substr(start));
+  line = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+  if (stop == end_)
+    at_ = end_;
+  else if (*stop == '\r' && stop + 1 != end_ && stop[1] == '\n')
+    at_ = stop + 2;
+  else
+    at_ = stop + 1;
+  return true;
+}
+
+Lines SplitLines(std::string_view bytes) {
+  Lines lines;
+  LineCursor cursor(bytes);
+  std::string_view line;
+  while (cursor.Next(line))
+    lines.emplace_back(line);
   return lines;
+}
+
+LineViews SplitLineViews(std::string_view bytes) {
+  LineViews lines;
+  LineCursor cursor(bytes);
+  std::string_view line;
+  while (cursor.Next(line))
+    lines.push_back(line);
+  return lines;
+}
+
+ByteOutput::ByteOutput(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+  buffer_.reserve(kBlock);
+}
+
+void ByteOutput::Flush() {
+  if (sink_ && !buffer_.empty()) {
+    sink_(buffer_);
+    buffer_.clear();
+  }
 }
 
 std::string JoinLines(const Lines& lines) {
@@ -73,7 +116,16 @@ std::string ReadFileBytes(const fs::path& path) {
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : OpenFile(path, "rb");
   if (file == nullptr)
     FailRead(path);
+  // Read straight into a string of the file's size, then whatever more
+  // there is by then.
   std::string bytes;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size < bytes.max_size()) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    PreferLargePages(bytes.data(), static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(size));
+  }
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   char buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -90,6 +142,10 @@ Lines ReadLines(const fs::path& path) {
 }
 
 void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
+  WriteFileSafely(requested, [bytes](ByteOutput& out) { out.Append(bytes); });
+}
+
+void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
   std::error_code ec;
   fs::path target = requested;
   // Write through a link to the file it names rather than replacing the link.
@@ -103,7 +159,12 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
   fs::path temp = TemporaryNameBeside(target);
   for (int tries = 0; tries < 100 && fs::exists(fs::symlink_status(temp, ec)); ++tries)
     temp = TemporaryNameBeside(target);
-  if (!ReplaceFileContents(temp, target, bytes))
+  const bool replaced = ReplaceFileContents(temp, target, [&produce](const FileWrite& write) {
+    ByteOutput out(write);
+    produce(out);
+    out.Flush();
+  });
+  if (!replaced)
     FailWrite(requested);
 }
 

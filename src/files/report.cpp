@@ -1,5 +1,7 @@
 #include "files/report.hpp"
 
+#include <charconv>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,7 @@ std::string HeaderLine(std::size_t width, std::array<std::size_t, 7> columns) {
 
 // Numbers of one to three digits take five characters; longer ones are
 // followed by a dot and one blank.
-std::string DotSuffix(std::size_t digits) {
+std::string_view DotSuffix(std::size_t digits) {
   switch (digits) {
     case 1:
       return ".   ";
@@ -46,9 +48,10 @@ std::string DotSuffix(std::size_t digits) {
 }
 
 // Numbers of up to six digits take eight characters.
-std::string ParenSuffix(std::size_t digits) {
+std::string_view ParenSuffix(std::size_t digits) {
+  static constexpr std::string_view kBlanks = ")       ";
   if (digits >= 1 && digits <= 6)
-    return ")" + std::string(7 - digits, ' ');
+    return kBlanks.substr(0, 8 - digits);
   return ")     ";
 }
 
@@ -119,37 +122,74 @@ fs::path ReportPathFor(const fs::path& journal, bool report_as_doc) {
   return report;
 }
 
-std::string BuildReportRow(long long number, std::string_view event_line,
-                           const ReportStyle& style) {
-  std::string row = Decimal(number);
-  row += style.number_suffix(row.size());
-  row.reserve(row.size() + event_line.size() + 64);
+void AppendReportRow(ByteOutput& out, long long number, std::string_view event_line,
+                     const ReportStyle& style) {
+  char digits[24];
+  const auto printed = std::to_chars(digits, digits + sizeof digits, number);
+  const std::string_view number_text(digits, static_cast<std::size_t>(printed.ptr - digits));
+  const std::string_view suffix = style.number_suffix(number_text.size());
+  out.Append(number_text);
+  out.Append(suffix);
+  std::size_t length = number_text.size() + suffix.size();
+  // The fields between separators are copied whole; a separator pads the
+  // row to its column stop.
+  const char* at = event_line.data();
+  const char* const end = at + event_line.size();
   std::size_t separators = 0;
-  for (const char c : event_line) {
-    if (c != kSeparator) {
-      row += c;
-      continue;
-    }
+  while (at != end) {
+    const void* found = std::memchr(at, kSeparator, static_cast<std::size_t>(end - at));
+    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+    out.Append(std::string_view(at, static_cast<std::size_t>(stop - at)));
+    length += static_cast<std::size_t>(stop - at);
+    if (stop == end)
+      break;
+    at = stop + 1;
     ++separators;
     if (separators <= style.stops.size()) {
-      const std::size_t stop = style.stops[separators - 1];
-      if (row.size() < stop)
-        row.append(stop - row.size(), ' ');
+      const std::size_t column = style.stops[separators - 1];
+      if (length < column) {
+        out.AppendBlanks(column - length);
+        length = column;
+      }
     }
   }
-  return row;
 }
+
+std::string BuildReportRow(long long number, std::string_view event_line,
+                           const ReportStyle& style) {
+  ByteOutput out;
+  AppendReportRow(out, number, event_line, style);
+  return std::move(out.Text());
+}
+
+namespace {
+
+// Title, note line, blank line, header line, blank line.
+std::array<std::string, 5> ReportHead(const ReportStyle& style, std::string_view report_path_text) {
+  return {style.title_prefix + std::string(report_path_text) + style.title_suffix, style.note_line,
+          "  ", style.header_line, "  "};
+}
+
+template <typename EventLineAt>
+void AppendReportRows(ByteOutput& out, const ReportStyle& style, std::string_view report_path_text,
+                      long long n, EventLineAt event_line_at) {
+  for (const std::string& line : ReportHead(style, report_path_text))
+    out.AppendLine(line);
+  for (long long k = 1; k <= n; ++k) {
+    AppendReportRow(out, k, event_line_at(k), style);
+    out.AppendLineEnd();
+  }
+}
+
+}  // namespace
 
 Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
                        std::string_view report_path_text) {
   const long long n = ReadCountLine(journal_lines.at(0));
   Lines report;
   report.reserve(static_cast<std::size_t>(n > 0 ? n : 0) + 5);
-  report.push_back(style.title_prefix + std::string(report_path_text) + style.title_suffix);
-  report.push_back(style.note_line);
-  report.push_back("  ");
-  report.push_back(style.header_line);
-  report.push_back("  ");
+  for (std::string& line : ReportHead(style, report_path_text))
+    report.push_back(std::move(line));
   for (long long k = 1; k <= n; ++k) {
     if (static_cast<std::size_t>(k) >= journal_lines.size()) {
       throw MissingEventLinesError(n, static_cast<long long>(journal_lines.size()) - 1);
@@ -157,6 +197,25 @@ Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
     report.push_back(BuildReportRow(k, journal_lines[static_cast<std::size_t>(k)], style));
   }
   return report;
+}
+
+void AppendReportText(ByteOutput& out, const JournalTable& table, const ReportStyle& style,
+                      std::string_view report_path_text) {
+  AppendReportRows(out, style, report_path_text, table.RowCount() - 1,
+                   [&table](long long k) { return table.EventLine(static_cast<int>(k)); });
+}
+
+void AppendReportText(ByteOutput& out, std::span<const std::string_view> event_lines,
+                      const ReportStyle& style, std::string_view report_path_text) {
+  AppendReportRows(
+      out, style, report_path_text, static_cast<long long>(event_lines.size()),
+      [event_lines](long long k) { return event_lines[static_cast<std::size_t>(k - 1)]; });
+}
+
+void WriteReportFile(const fs::path& path, const JournalTable& table, const ReportStyle& style,
+                     std::string_view report_path_text) {
+  WriteFileSafely(path,
+                  [&](ByteOutput& out) { AppendReportText(out, table, style, report_path_text); });
 }
 
 }  // namespace journex

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "files/line_io.hpp"
+#include "journal/journal_table.hpp"
 
 namespace journex {
 
@@ -20,7 +22,7 @@ struct ReportStyle {
   // Columns the row is padded to at the 1st to 5th separator.
   std::array<std::size_t, 5> stops{};
   // The text after the row number, by its number of digits.
-  std::string (*number_suffix)(std::size_t digits) = nullptr;
+  std::string_view (*number_suffix)(std::size_t digits) = nullptr;
 };
 
 const ReportStyle& SaveAllReportStyle();
@@ -37,8 +39,22 @@ std::filesystem::path ReportPathFor(const std::filesystem::path& journal, bool r
 // padded to the column stops.
 std::string BuildReportRow(long long number, std::string_view event_line, const ReportStyle& style);
 
+void AppendReportRow(ByteOutput& out, long long number, std::string_view event_line,
+                     const ReportStyle& style);
+
 // The report's lines from the lines of a journal file (count line first).
 Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
                        std::string_view report_path_text);
+
+// The whole report, each line followed by CR LF, of the journal file that
+// the table's rows make, or of a journal file's event lines (without its
+// count line).
+void AppendReportText(ByteOutput& out, const JournalTable& table, const ReportStyle& style,
+                      std::string_view report_path_text);
+void AppendReportText(ByteOutput& out, std::span<const std::string_view> event_lines,
+                      const ReportStyle& style, std::string_view report_path_text);
+// Writes the report of the table's rows through the safe writer.
+void WriteReportFile(const std::filesystem::path& path, const JournalTable& table,
+                     const ReportStyle& style, std::string_view report_path_text);
 
 }  // namespace journex

@@ -35,44 +35,89 @@ const std::array<EventTypeTest, kEventTypeCount>& EventTypeTests() {
   return tests;
 }
 
-const std::string& Cell(const TableRow& row, Column column) {
-  return row[static_cast<std::size_t>(column)];
+// The texts a criterion compares with, made once.
+struct SourceTexts {
+  std::string pult = Ru("пульт");
+  std::string gsm = "GSM";
+  std::string rpd_prefix = Ru("РПД №");
+  std::array<std::string, kRpuCount> rpu;
+  // "раздел №p" for partition p (index p - 1).
+  std::array<std::string, kZoneCount> zone;
+
+  SourceTexts() {
+    for (int i = 0; i < kRpuCount; ++i)
+      rpu[static_cast<std::size_t>(i)] = Ru("РПУ №") + Decimal(i + 1);
+    for (int p = 1; p <= kZoneCount; ++p)
+      zone[static_cast<std::size_t>(p - 1)] = Ru("раздел №") + Decimal(p);
+  }
+};
+
+const SourceTexts& Texts() {
+  static const SourceTexts texts;
+  return texts;
 }
 
-bool SystemSourceAdmits(const TableRow& row, const FilterCriteria& c) {
-  static const std::string pult = Ru("пульт");
-  static const std::string gsm = "GSM";
-  static const std::string rpu_prefix = Ru("РПУ №");
-  static const std::string rpd_prefix = Ru("РПД №");
-  const std::string& area = Cell(row, kAreaColumn);
-  const std::string& source = Cell(row, kSourceColumn);
-  if (c.pult && (area == pult || source == pult))
+// The number k of a text written exactly as Decimal(k) writes it (no
+// leading zeros, no plus sign, "0" for nought).
+bool ReadPlainDecimal(std::string_view text, long long& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && (digits.size() > 1 || negative)))
+    return false;
+  value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9')
+      return false;
+    value = value * 10 + (ch - '0');
+  }
+  if (negative)
+    value = -value;
+  return true;
+}
+
+bool SystemSourceAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
+  const SourceTexts& texts = Texts();
+  const std::string_view source = t.Cell(kSourceColumn, r);
+  if (c.pult && (t.Cell(kAreaColumn, r) == texts.pult || source == texts.pult))
     return true;
   if (c.rpu) {
     for (int i = 0; i < kRpuCount; ++i) {
-      if (c.rpu_number[static_cast<std::size_t>(i)] && source == rpu_prefix + Decimal(i + 1))
+      if (c.rpu_number[static_cast<std::size_t>(i)] &&
+          source == texts.rpu[static_cast<std::size_t>(i)])
         return true;
     }
   }
-  if (c.rpd) {
-    for (int k = c.rpd_from + 1; k <= c.rpd_to + 1; ++k) {
-      if (source == rpd_prefix + Decimal(k))
-        return true;
-    }
-  }
-  return c.gsm && source == gsm;
+  // The source is "РПД №" followed by one of the numbers of the range.
+  long long k = 0;
+  if (c.rpd && source.substr(0, texts.rpd_prefix.size()) == texts.rpd_prefix &&
+      ReadPlainDecimal(source.substr(texts.rpd_prefix.size()), k) && k >= c.rpd_from + 1LL &&
+      k <= c.rpd_to + 1LL)
+    return true;
+  return c.gsm && source == texts.gsm;
 }
 
-bool PartitionAdmits(const TableRow& row, const FilterCriteria& c) {
-  static const std::string prefix = Ru("раздел №");
-  const std::string key = PartitionKeyOf(Cell(row, kAreaColumn));
+// PartitionKeyOf without copying: a view into the cell.
+std::string_view PartitionKeyView(std::string_view area) {
+  static const std::string word = Ru("раздел");
+  if (area.size() < 9 || area.substr(0, word.size()) != word)
+    return {};
+  const std::size_t bracket = area.find('(');
+  if (bracket == std::string_view::npos)
+    return area;
+  // The character just before "(" is dropped; the word check above makes
+  // sure there is one.
+  return area.substr(0, bracket - 1);
+}
+
+bool PartitionAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
+  const std::string_view key = PartitionKeyView(t.Cell(kAreaColumn, r));
   if (key.empty())
     return false;
+  // The key is "раздел №p" or "раздел №p " for a chosen partition p.
+  const std::string_view name = key.back() == ' ' ? key.substr(0, key.size() - 1) : key;
   for (int p = 1; p <= kZoneCount; ++p) {
-    if (!c.zone[static_cast<std::size_t>(p - 1)])
-      continue;
-    const std::string name = prefix + Decimal(p);
-    if (key == name || key == name + " ")
+    if (c.zone[static_cast<std::size_t>(p - 1)] &&
+        name == Texts().zone[static_cast<std::size_t>(p - 1)])
       return true;
   }
   return false;
@@ -87,8 +132,8 @@ bool NotBefore(const CellDate& a, const CellDate& b) {
   return a.day >= b.day;
 }
 
-bool PeriodAdmits(const TableRow& row, const FilterCriteria& c) {
-  const std::string& cell = Cell(row, kDateColumn);
+bool PeriodAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
+  const std::string_view cell = t.Cell(kDateColumn, r);
   CellDate date;
   if (cell.empty() || cell == " " || !ReadCellDate(cell, date))
     return false;
@@ -99,13 +144,13 @@ bool PeriodAdmits(const TableRow& row, const FilterCriteria& c) {
   return NotBefore(date, from) && NotBefore(to, date);
 }
 
-bool EventTypeAdmits(const TableRow& row, const FilterCriteria& c) {
+bool EventTypeAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   const auto& tests = EventTypeTests();
   for (int i = 0; i < kEventTypeCount; ++i) {
     if (!c.event[static_cast<std::size_t>(i)])
       continue;
     const EventTypeTest& test = tests[static_cast<std::size_t>(i)];
-    const std::string& cell = Cell(row, test.column);
+    const std::string_view cell = t.Cell(test.column, r);
     for (const std::string& text : test.texts) {
       if (cell == text)
         return true;
@@ -121,15 +166,7 @@ bool IsDigit(char ch) {
 }  // namespace
 
 std::string PartitionKeyOf(std::string_view area) {
-  static const std::string word = Ru("раздел");
-  if (area.size() < 9 || area.substr(0, word.size()) != word)
-    return {};
-  const std::size_t bracket = area.find('(');
-  if (bracket == std::string_view::npos)
-    return std::string(area);
-  // The character just before "(" is dropped; the word check above makes
-  // sure there is one.
-  return std::string(area.substr(0, bracket - 1));
+  return std::string(PartitionKeyView(area));
 }
 
 void NormaliseRpdRange(FilterCriteria& c) {
@@ -161,9 +198,11 @@ bool ReadCellDate(std::string_view cell, CellDate& date) {
   return true;
 }
 
-bool RowAdmitted(const TableRow& row, const FilterCriteria& c) {
-  return (c.by_system && SystemSourceAdmits(row, c)) || (c.by_zone && PartitionAdmits(row, c)) ||
-         (c.by_date && PeriodAdmits(row, c)) || (c.by_event && EventTypeAdmits(row, c));
+bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& c) {
+  return (c.by_system && SystemSourceAdmits(journal, row, c)) ||
+         (c.by_zone && PartitionAdmits(journal, row, c)) ||
+         (c.by_date && PeriodAdmits(journal, row, c)) ||
+         (c.by_event && EventTypeAdmits(journal, row, c));
 }
 
 void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, JournalTable& report) {
@@ -176,21 +215,22 @@ void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, Journa
   // it; rows are visited in order, so the list is in journal order.
   std::vector<int> admitted;
   for (int r = 1; r < journal.RowCount(); ++r) {
-    if (RowAdmitted(journal.Row(r), criteria))
+    if (RowAdmitted(journal, r, criteria))
       admitted.push_back(r);
   }
 
+  // A fresh table: the header row, and nothing left of an earlier search.
+  // Rows are shared with the journal rather than copied where they can be.
   const int n = static_cast<int>(admitted.size());
+  report = JournalTable();
   report.SetRowCount(n + 1 < 2 ? 2 : n + 1);
-  report.Row(0) = JournalHeader();
   if (n == 0) {
-    report.Row(1) = journal.Row(0);
+    report.CopyData(journal, 0, 1);
   } else {
     for (int i = 1; i <= n; ++i)
-      report.Row(i) = journal.Row(admitted[static_cast<std::size_t>(i - 1)]);
+      report.CopyData(journal, admitted[static_cast<std::size_t>(i - 1)], i);
   }
-  for (int i = 1; i < report.RowCount(); ++i)
-    report.SetCell(kNumberColumn, i, "   " + Decimal(i));
+  report.NumberRows(3);
 }
 
 std::string SearchRunningStatus() {

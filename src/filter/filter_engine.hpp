@@ -33,7 +33,7 @@ struct CellDate {
 bool ReadCellDate(std::string_view cell, CellDate& date);
 
 // True when one chosen criterion admits the journal row.
-bool RowAdmitted(const TableRow& row, const FilterCriteria& criteria);
+bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& criteria);
 
 // A search: normalises the chosen RPD range and period in `criteria` (the
 // panel shows the corrected ends), then rewrites the report table: row 0

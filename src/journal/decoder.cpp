@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "archive/timestamp.hpp"
 #include "journal/text.hpp"
+#include "journal/timestamp.hpp"
 #include "journal/vocabulary.hpp"
 
 namespace journex {
@@ -15,17 +15,21 @@ unsigned Bcd(std::uint8_t byte) {
 }
 
 std::string TwoDigits(unsigned value) {
-  return value < 10 ? "0" + Decimal(value) : Decimal(value);
+  if (value >= 10)
+    return Decimal(value);
+  return std::string{'0', static_cast<char>('0' + value)};
 }
 
 std::string TimedText(const JournalTable& table, int row) {
-  return table.Cell(kDateColumn, row) + "R" + table.Cell(kTimeColumn, row);
+  std::string text(table.Cell(kDateColumn, row));
+  text += kSeparator;
+  text += table.Cell(kTimeColumn, row);
+  return text;
 }
 
 void RotateRing(JournalTable& table, int q, int k) {
   table.SetRowCount(q + 1 + k);
-  for (int n = 1; n <= q + k; ++n)
-    table.SetCell(kNumberColumn, n, " " + Decimal(n));
+  table.NumberRows(1);
   for (int i = 1; i <= k; ++i) {
     table.CopyData(i, q + i);
     table.ClearData(i);
@@ -83,8 +87,7 @@ DecodeOutcome DecodeJournal(const JournalImage& image, JournalTable& table) {
   const int k = static_cast<int>(RingStart(image));
 
   table.SetRowCount(q + 1);
-  for (int n = 1; n <= q; ++n)
-    table.SetCell(kNumberColumn, n, "   " + Decimal(n));
+  table.NumberRows(3);
 
   for (int s = 0; s < q; ++s) {
     const std::uint8_t* record = EventRecord(image, static_cast<std::size_t>(s));

@@ -1,8 +1,56 @@
 #include "journal/journal_table.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "journal/error.hpp"
+#include "journal/large_pages.hpp"
 #include "journal/text.hpp"
 
 namespace journex {
+namespace {
+
+constexpr std::string_view kEmptyLine = "RRRRRR";
+constexpr std::size_t kMaxRowOffset = std::numeric_limits<std::uint16_t>::max();
+constexpr std::size_t kMaxTextOffset = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kFirstCompaction = 64 * 1024;
+
+// Header cells 1 to 6 as an event line, and where each cell ends.
+struct HeaderLine {
+  std::string line;
+  std::array<std::uint16_t, 6> ends{};
+};
+
+const HeaderLine& Header() {
+  static const HeaderLine header = [] {
+    HeaderLine h;
+    for (int c = 1; c < kColumns; ++c) {
+      h.line += JournalHeader()[static_cast<std::size_t>(c)];
+      h.ends[static_cast<std::size_t>(c - 1)] = static_cast<std::uint16_t>(h.line.size());
+      h.line += kSeparator;
+    }
+    return h;
+  }();
+  return header;
+}
+
+std::size_t FieldsSize(const EventFields& fields) {
+  std::size_t size = 0;
+  for (std::string_view f : fields)
+    size += f.size() + 1;
+  return size;
+}
+
+int Digits(long long n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10)
+    ++digits;
+  return digits;
+}
+
+}  // namespace
 
 const TableRow& JournalHeader() {
   static const TableRow header = {
@@ -18,41 +66,307 @@ const TableRow& JournalHeader() {
 }
 
 JournalTable::JournalTable() : rows_(2) {
-  rows_[0] = JournalHeader();
+  rows_[0].text = kHeaderRow;
+  rows_[0].ends = Header().ends;
+  rows_[0].number = kOwnNumber;
+  numbers_[0] = JournalHeader()[kNumberColumn];
 }
 
 void JournalTable::SetRowCount(int count) {
-  rows_.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+  const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
+  if (n > rows_.capacity()) {
+    rows_.reserve(std::max(n, 2 * rows_.capacity()));
+    PreferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+  }
+  for (std::size_t r = n; r < rows_.size(); ++r) {
+    Assign(static_cast<int>(r), Row{});
+    if (rows_[r].number == kOwnNumber)
+      numbers_.erase(static_cast<int>(r));
+  }
+  rows_.resize(n);
 }
 
-const std::string& JournalTable::Cell(int column, int row) const {
-  static const std::string empty;
+const char* JournalTable::LineStart(const Row& row) const {
+  switch (row.text) {
+    case kHeaderRow:
+      return Header().line.data();
+    case kKeptText:
+      return kept_->data() + row.start;
+    case kOwnText:
+      return own_.data() + row.start;
+    case kLongRow:
+      return long_[row.start].line.data();
+    case kEmptyRow:
+      break;
+  }
+  return kEmptyLine.data();
+}
+
+std::size_t JournalTable::CellEnd(const Row& row, int cell) const {
+  if (row.text == kLongRow)
+    return long_[row.start].ends[static_cast<std::size_t>(cell)];
+  return row.ends[static_cast<std::size_t>(cell)];
+}
+
+std::string_view JournalTable::Cell(int column, int row) const {
   if (row < 0 || row >= RowCount() || column < 0 || column >= kColumns)
-    return empty;
-  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return {};
+  if (column == kNumberColumn)
+    return NumberText(row);
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  const std::size_t begin = column == 1 ? 0 : CellEnd(r, column - 2) + 1;
+  return {LineStart(r) + begin, CellEnd(r, column - 1) - begin};
 }
 
-void JournalTable::SetCell(int column, int row, std::string text) {
-  rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)) = std::move(text);
+std::string_view JournalTable::EventLine(int row) const {
+  if (row < 0 || row >= RowCount())
+    return kEmptyLine;
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  return {LineStart(r), CellEnd(r, 5) + 1};
 }
 
-void JournalTable::CopyData(int from, int to) {
-  TableRow& target = Row(to);
+std::string_view JournalTable::NumberText(int row) const {
+  const std::uint8_t style = rows_[static_cast<std::size_t>(row)].number;
+  if (style == kNoNumber)
+    return {};
+  if (style == kOwnNumber)
+    return numbers_.at(row);
+  const std::size_t block = static_cast<std::size_t>(row / kNumberBlockRows);
+  if (block >= number_blocks_.size())
+    number_blocks_.resize(block + 1);
+  std::shared_ptr<char[]>& slots = number_blocks_[block];
+  if (!slots) {
+    slots = std::make_shared<char[]>(kNumberSlot * kNumberBlockRows, ' ');
+    const int first = static_cast<int>(block) * kNumberBlockRows;
+    for (int i = 0; i < kNumberBlockRows; ++i) {
+      char* slot_end = slots.get() + kNumberSlot * static_cast<std::size_t>(i + 1);
+      char digits[16];
+      const auto printed = std::to_chars(digits, digits + sizeof digits, first + i);
+      const std::size_t length = static_cast<std::size_t>(printed.ptr - digits);
+      std::memcpy(slot_end - length, digits, length);
+    }
+  }
+  const std::size_t length = style + static_cast<std::size_t>(Digits(row));
+  const char* slot_end =
+      slots.get() + kNumberSlot * static_cast<std::size_t>(row % kNumberBlockRows + 1);
+  return {slot_end - length, length};
+}
+
+void JournalTable::SetCell(int column, int row, std::string_view text) {
+  Row& target = rows_.at(static_cast<std::size_t>(row));
+  if (column < 0 || column >= kColumns)
+    throw std::out_of_range("JournalTable::SetCell: no such column");
+  if (column != kNumberColumn) {
+    EventFields fields;
+    for (int c = 1; c < kColumns; ++c)
+      fields[static_cast<std::size_t>(c - 1)] = c == column ? text : Cell(c, row);
+    SetData(row, fields);
+    return;
+  }
+  if (target.number == kOwnNumber)
+    numbers_.erase(row);
+  target.number = kNoNumber;
+  if (text.empty())
+    return;
+  // Up to three blanks and the row's own number need no text of their own.
+  const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, row);
+  if (row >= 1 && blanks <= 3 && text.substr(blanks) == std::string_view(digits, result.ptr)) {
+    target.number = static_cast<std::uint8_t>(blanks);
+    return;
+  }
+  numbers_[row] = std::string(text);
+  target.number = kOwnNumber;
+}
+
+void JournalTable::NumberRows(int blanks) {
+  const std::uint8_t style = static_cast<std::uint8_t>(std::clamp(blanks, 0, 3));
+  for (std::size_t r = 1; r < rows_.size(); ++r) {
+    if (rows_[r].number == kOwnNumber)
+      numbers_.erase(static_cast<int>(r));
+    rows_[r].number = style;
+  }
+}
+
+void JournalTable::Assign(int row, const Row& data) {
+  Row& target = rows_[static_cast<std::size_t>(row)];
+  const TextKind old_text = target.text;
+  ++rows_in_text_[data.text];
+  const std::uint8_t number = target.number;
+  target = data;
+  target.number = number;
+  // Text the last row referring to it has left is let go.
+  if (--rows_in_text_[old_text] != 0)
+    return;
+  if (old_text == kKeptText) {
+    kept_.reset();
+  } else if (old_text == kOwnText) {
+    own_.clear();
+    if (own_.capacity() > kFirstCompaction)
+      own_.shrink_to_fit();
+    compact_at_ = 0;
+  } else if (old_text == kLongRow) {
+    long_.clear();
+  }
+}
+
+void JournalTable::SetData(int row, const EventFields& fields) {
+  rows_.at(static_cast<std::size_t>(row));
+  const std::size_t size = FieldsSize(fields);
+  if (size == kEmptyLine.size()) {
+    Assign(row, Row{});
+    return;
+  }
+  // Fields that already lie in the kept text as an event line.
+  if (kept_ && size - 1 <= kMaxRowOffset) {
+    const char* begin = fields[0].data();
+    const char* text = kept_->data();
+    const std::size_t text_size = kept_->size();
+    const std::uintptr_t at_begin = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t at_text = reinterpret_cast<std::uintptr_t>(text);
+    bool inside = at_begin >= at_text && at_begin - at_text <= text_size &&
+                  size <= text_size - (at_begin - at_text) && at_begin - at_text <= kMaxTextOffset;
+    const char* at = begin;
+    for (std::size_t c = 0; inside && c < fields.size(); ++c) {
+      inside = fields[c].data() == at && at[fields[c].size()] == kSeparator;
+      at += fields[c].size() + 1;
+    }
+    if (inside) {
+      Row data;
+      data.text = kKeptText;
+      data.start = static_cast<std::uint32_t>(begin - text);
+      std::size_t end = 0;
+      for (std::size_t c = 0; c < fields.size(); ++c) {
+        end += fields[c].size();
+        data.ends[c] = static_cast<std::uint16_t>(end);
+        ++end;
+      }
+      Assign(row, data);
+      return;
+    }
+  }
+  if (size - 1 > kMaxRowOffset) {
+    LongRow long_row;
+    long_row.line.reserve(size);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      long_row.line += fields[c];
+      long_row.ends[c] = long_row.line.size();
+      long_row.line += kSeparator;
+    }
+    long_.push_back(std::move(long_row));
+    Row data;
+    data.text = kLongRow;
+    data.start = static_cast<std::uint32_t>(long_.size() - 1);
+    Assign(row, data);
+    return;
+  }
+  AppendOwnLine(row, fields, size);
+}
+
+void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t size) {
+  // The fields may be views into this table's own text, which appending
+  // can move: such fields are copied out first.
+  const std::uintptr_t own = reinterpret_cast<std::uintptr_t>(own_.data());
+  bool aliased = false;
+  for (std::string_view f : fields) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f.data());
+    aliased = aliased || (!f.empty() && at >= own && at - own < own_.capacity());
+  }
+  if (aliased) {
+    std::string copies[6];
+    EventFields safe;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      copies[c] = std::string(fields[c]);
+      safe[c] = copies[c];
+    }
+    AppendOwnLine(row, safe, size);
+    return;
+  }
+  if (own_.size() + size > compact_at_)
+    CompactOwnText(size);
+  if (own_.size() + size > kMaxTextOffset)
+    throw ErrorReport(Ru("Ошибка: журнал слишком велик."));
+  Row data;
+  data.text = kOwnText;
+  data.start = static_cast<std::uint32_t>(own_.size());
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    own_ += fields[c];
+    data.ends[c] = static_cast<std::uint16_t>(own_.size() - data.start);
+    own_ += kSeparator;
+  }
+  Assign(row, data);
+}
+
+// Rows set cell by cell leave their earlier versions behind in the own
+// text; once it has doubled, only what rows still refer to is kept.
+void JournalTable::CompactOwnText(std::size_t room) {
+  std::string compact;
+  for (Row& r : rows_) {
+    if (r.text != kOwnText)
+      continue;
+    const std::string_view line(own_.data() + r.start, r.ends[5] + 1u);
+    r.start = static_cast<std::uint32_t>(compact.size());
+    compact += line;
+  }
+  own_ = std::move(compact);
+  compact_at_ = std::max(kFirstCompaction, 2 * (own_.size() + room));
+  own_.reserve(compact_at_);
+}
+
+void JournalTable::KeepText(std::shared_ptr<const std::string> text) {
+  if (text == kept_)
+    return;
+  MoveKeptRowsToOwnText();
+  kept_ = std::move(text);
+}
+
+void JournalTable::MoveKeptRowsToOwnText() {
+  if (rows_in_text_[kKeptText] == 0)
+    return;
+  const std::shared_ptr<const std::string> old = kept_;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (rows_[r].text != kKeptText)
+      continue;
+    EventFields fields;
+    for (int c = 1; c < kColumns; ++c)
+      fields[static_cast<std::size_t>(c - 1)] = Cell(c, static_cast<int>(r));
+    AppendOwnLine(static_cast<int>(r), fields, FieldsSize(fields));
+  }
+}
+
+void JournalTable::CopyData(const JournalTable& source, int from, int to) {
+  rows_.at(static_cast<std::size_t>(to));
+  if (from < 0 || from >= source.RowCount()) {
+    Assign(to, Row{});
+    return;
+  }
+  const Row& data = source.rows_[static_cast<std::size_t>(from)];
+  bool shared = data.text == kEmptyRow || data.text == kHeaderRow || &source == this;
+  if (!shared && data.text == kKeptText) {
+    if (rows_in_text_[kKeptText] == 0)
+      kept_ = source.kept_;
+    shared = kept_ == source.kept_;
+  }
+  if (shared) {
+    Assign(to, data);
+    return;
+  }
+  EventFields fields;
   for (int c = 1; c < kColumns; ++c)
-    target[c] = Cell(c, from);
+    fields[static_cast<std::size_t>(c - 1)] = source.Cell(c, from);
+  SetData(to, fields);
 }
 
 void JournalTable::ClearData(int row) {
-  TableRow& target = Row(row);
-  for (int c = 1; c < kColumns; ++c)
-    target[c].clear();
+  rows_.at(static_cast<std::size_t>(row));
+  Assign(row, Row{});
 }
 
 JournalTable MakeStartupJournalTable() {
   JournalTable table;
   table.SetRowCount(15);
-  for (int r = 1; r < 15; ++r)
-    table.SetCell(kNumberColumn, r, "   " + Decimal(r));
+  table.NumberRows(3);
   return table;
 }
 

@@ -1,16 +1,39 @@
 // The journal table: a header row and one row per event, seven text cells
 // (number, date, time, event, area, detail, source). The report table has
 // the same layout.
+//
+// The table is compact, so that an archive of a million events stays small:
+// a row's six data cells lie one after another in a byte buffer, each
+// followed by the separator "R" (exactly the row's event line in a journal
+// file), and the row itself is a few offsets into that buffer. A table
+// filled from a journal file points into the file's own bytes instead of
+// copying them, and a report table filled from it shares those bytes. The
+// number column is stored as a style (how many blanks precede the row
+// number), not as text, except for a number cell that was set to something
+// else.
+//
+// Cells are handed out as views. A view stays valid until the table is next
+// changed (or destroyed); reading cells does not change the table.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace journex {
 
 inline constexpr int kColumns = 7;
 using TableRow = std::array<std::string, kColumns>;
+
+// The separator that follows each cell of an event line.
+inline constexpr char kSeparator = 'R';
+
+// Cells 1 to 6 of a row, as views.
+using EventFields = std::array<std::string_view, 6>;
 
 enum Column : int {
   kNumberColumn = 0,
@@ -35,19 +58,76 @@ class JournalTable {
   void SetRowCount(int count);
 
   // An absent cell reads as empty text.
-  const std::string& Cell(int column, int row) const;
-  void SetCell(int column, int row, std::string text);
+  std::string_view Cell(int column, int row) const;
+  void SetCell(int column, int row, std::string_view text);
 
-  TableRow& Row(int row) { return rows_.at(static_cast<std::size_t>(row)); }
-  const TableRow& Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+  // Cells 1 to 6 of a row, each followed by "R": the row as an event line
+  // of a journal file. An absent row gives "RRRRRR".
+  std::string_view EventLine(int row) const;
 
-  // Cells 1 to 6 of row `from` into row `to` (a row beyond the table reads
-  // as empty).
-  void CopyData(int from, int to);
+  // Sets cells 1 to 6 of a row at once. Fields that lie one after another
+  // in the text given to KeepText, separated and followed by "R", are not
+  // copied: the row points at them.
+  void SetData(int row, const EventFields& fields);
+  // Lets the table point into `text` (usually a journal file's whole
+  // content) instead of copying from it; the table keeps it alive while a
+  // row refers to it.
+  void KeepText(std::shared_ptr<const std::string> text);
+
+  // Cells 1 to 6 of row `from` into row `to` (a row beyond the source
+  // reads as empty). Rows in text the two tables share are not copied.
+  void CopyData(int from, int to) { CopyData(*this, from, to); }
+  void CopyData(const JournalTable& source, int from, int to);
   void ClearData(int row);
 
+  // Sets the number cell of every data row to `blanks` blanks (0 to 3)
+  // followed by the row number.
+  void NumberRows(int blanks);
+
  private:
-  std::vector<TableRow> rows_;
+  enum TextKind : std::uint8_t { kEmptyRow, kHeaderRow, kKeptText, kOwnText, kLongRow };
+  static constexpr std::uint8_t kNoNumber = 0xFF;
+  static constexpr std::uint8_t kOwnNumber = 0xFE;
+
+  // One row: where its event line starts, where each cell ends (relative
+  // to the start; cell c + 1 begins one byte after cell c ends), in which
+  // text it lies, and how its number reads.
+  struct Row {
+    std::uint32_t start = 0;
+    std::array<std::uint16_t, 6> ends = {0, 1, 2, 3, 4, 5};
+    TextKind text = kEmptyRow;
+    std::uint8_t number = kNoNumber;
+  };
+  // A row whose event line is too long for 16-bit offsets.
+  struct LongRow {
+    std::string line;
+    std::array<std::size_t, 6> ends{};
+  };
+
+  const char* LineStart(const Row& row) const;
+  std::size_t CellEnd(const Row& row, int cell) const;  // cell 0..5
+  std::string_view NumberText(int row) const;
+  void Assign(int row, const Row& data);  // keeps the target's number
+  void AppendOwnLine(int row, const EventFields& fields, std::size_t size);
+  void CompactOwnText(std::size_t room);
+  void MoveKeptRowsToOwnText();
+
+  std::vector<Row> rows_;
+  std::string own_;                               // rows set cell by cell
+  std::shared_ptr<const std::string> kept_;       // text given to KeepText
+  std::vector<LongRow> long_;                     // rows too long for `Row`
+  std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
+  // How many rows lie in each kind of text, by TextKind; only the counts of
+  // the texts that can be let go (kept, own, long rows) are used, and kept.
+  std::array<std::size_t, 5> rows_in_text_{};
+  std::size_t compact_at_ = 0;
+  // The texts of the numbered cells, made a block of rows at a time as
+  // column 0 is read: each row number has a slot of kNumberSlot characters
+  // with its digits at the right end behind blanks, so one slot serves
+  // every style. A block never changes once made; copies share it.
+  static constexpr std::size_t kNumberSlot = 13;
+  static constexpr int kNumberBlockRows = 1024;
+  mutable std::vector<std::shared_ptr<char[]>> number_blocks_;
 };
 
 // The table as the program starts: the header and 14 empty rows numbered

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,12 +33,18 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // std::fopen for any name.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
-// Writes `bytes` to the new file `temp` (which must not exist yet), flushes
-// it to the disk and puts it in place of `target` in one step, keeping the
-// target's permissions where the system has them. False on any failure,
-// with `temp` removed and `target` as it was.
+// Hands bytes to a file being written; throws FileWriteFailed when the
+// system refuses them.
+using FileWrite = std::function<void(std::string_view bytes)>;
+struct FileWriteFailed {};
+
+// Creates the new file `temp` (which must not exist yet), writes to it what
+// `produce` hands to its FileWrite, flushes it to the disk and puts it in
+// place of `target` in one step, keeping the target's permissions where the
+// system has them. False on any failure, with `temp` removed and `target`
+// as it was; an exception from `produce` also removes `temp` and passes on.
 bool ReplaceFileContents(const std::filesystem::path& temp, const std::filesystem::path& target,
-                         std::string_view bytes);
+                         const std::function<void(const FileWrite& write)>& produce);
 
 unsigned long CurrentProcessId();
 

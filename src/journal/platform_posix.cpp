@@ -21,7 +21,8 @@ std::FILE* OpenFile(const fs::path& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-bool ReplaceFileContents(const fs::path& temp, const fs::path& target, std::string_view bytes) {
+bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
+                         const std::function<void(const FileWrite& write)>& produce) {
   mode_t mode = 0666;
   struct stat existing {};
   const bool had_target = ::stat(target.c_str(), &existing) == 0;
@@ -33,18 +34,29 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target, std::stri
   bool ok = true;
   if (had_target)
     ok = ::fchmod(fd, mode) == 0;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
+  const FileWrite write = [fd](std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0) {
+        if (errno == EINTR)
+          continue;
+        throw FileWriteFailed{};
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  };
+  try {
+    if (ok)
+      produce(write);
+  } catch (const FileWriteFailed&) {
+    ok = false;
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (ok)
     ok = ::fsync(fd) == 0;

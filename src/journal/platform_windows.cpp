@@ -66,21 +66,34 @@ std::FILE* OpenFile(const fs::path& path, const char* mode) {
   return ::_wfopen(path.c_str(), Wide(mode).c_str());
 }
 
-bool ReplaceFileContents(const fs::path& temp, const fs::path& target, std::string_view bytes) {
+bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
+                         const std::function<void(const FileWrite& write)>& produce) {
   const Win32FileCalls& calls = SafeWriterCalls();
   const HANDLE file = calls.create_file(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;
   bool ok = true;
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (ok && left > 0) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-    DWORD written = 0;
-    ok = calls.write_file(file, data, chunk, &written, nullptr) != FALSE && written > 0;
-    data += written;
-    left -= written;
+  const FileWrite write = [&calls, file](std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+      DWORD written = 0;
+      if (calls.write_file(file, data, chunk, &written, nullptr) == FALSE || written == 0)
+        throw FileWriteFailed{};
+      data += written;
+      left -= written;
+    }
+  };
+  try {
+    produce(write);
+  } catch (const FileWriteFailed&) {
+    ok = false;
+  } catch (...) {
+    calls.close_handle(file);
+    calls.delete_file(temp.c_str());
+    throw;
   }
   if (ok)
     ok = calls.flush_file_buffers(file) != FALSE;

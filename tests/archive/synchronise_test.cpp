@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/sync_fixture.hpp"
-#include "archive/timestamp.hpp"
 #include "journal/error.hpp"
+#include "journal/timestamp.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -90,7 +90,7 @@ TEST(Synchronise, EveryCaseOfTheCaseTable) {
       EXPECT_TRUE(dialogs.questions.empty());
     } else {
       EXPECT_EQ(result.kind, SyncResult::kMerged) << "case " << c.sync_case;
-      EXPECT_EQ(result.merged, FileLines(c.merged)) << "case " << c.sync_case;
+      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << "case " << c.sync_case;
       EXPECT_TRUE(MessageOfCase(c.sync_case).empty());
     }
   }
@@ -160,7 +160,7 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
     ScriptedDialogs dialogs;
     const SyncResult result = MergeWithFile(JournalOf(j.journal), FileLines(j.file), dialogs);
     ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
-    EXPECT_EQ(result.merged, FileLines(j.merged)) << j.name;
+    EXPECT_EQ(result.MergedLines(), FileLines(j.merged)) << j.name;
   }
 }
 
@@ -251,7 +251,7 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   std::filesystem::path chosen;
   const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
   EXPECT_EQ(merged.sync_case, 5);
-  EXPECT_EQ(merged.merged, FileLines({Ev(1), Ev(2), Ev(3)}));
+  EXPECT_EQ(merged.MergedLines(), FileLines({Ev(1), Ev(2), Ev(3)}));
   EXPECT_EQ(chosen, dir / "f.mes");
 }
 
@@ -310,7 +310,7 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
     const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
-      EXPECT_EQ(result.merged, FileLines(c.merged)) << c.name;
+      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << c.name;
     }
   }
   // The journal's own order test skips the marker row too.

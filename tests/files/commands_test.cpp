@@ -16,13 +16,9 @@ JournalTable ThreeEvents() {
   JournalTable table;
   table.SetRowCount(4);
   for (int r = 1; r <= 3; ++r) {
-    table.Row(r) = {" " + Decimal(r),
-                    "0" + Decimal(r) + ".02.07",
-                    "12:00:00",
-                    Ru("Взят"),
-                    Ru("раздел №1 "),
-                    Ru("по коду №1"),
-                    ""};
+    test::SetRow(table, r,
+                 {" " + Decimal(r), "0" + Decimal(r) + ".02.07", "12:00:00", Ru("Взят"),
+                  Ru("раздел №1 "), Ru("по коду №1"), ""});
   }
   return table;
 }
@@ -52,7 +48,7 @@ TEST(SaveCommand, ReportNamedLikeTheJournalNeverReplacesIt) {
 TEST(SaveCommand, RefusalTestsAndProposedNames) {
   JournalTable report;
   EXPECT_FALSE(ReportTableHasEvents(report));
-  report.Row(1) = JournalHeader();
+  test::SetRow(report, 1, JournalHeader());
   EXPECT_TRUE(IsEmptySearchResult(report));
   EXPECT_FALSE(ReportTableHasEvents(report));
   EXPECT_TRUE(ReportTableHasEvents(ThreeEvents()));

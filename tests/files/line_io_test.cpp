@@ -100,5 +100,21 @@ TEST(LineIo, CyrillicNamesAreWrittenReadAndNamedAsGiven) {
   }
 }
 
+TEST(LineIo, AProducerThatFailsHalfWayLeavesThePreviousFile) {
+  test::TempDir dir;
+  const fs::path file = dir / "archive.mes";
+  WriteLines(file, {"old"});
+  // More than one block has reached the temporary file when it fails.
+  EXPECT_THROW(WriteFileSafely(file,
+                               [](ByteOutput& out) {
+                                 for (int i = 0; i < 100000; ++i)
+                                   out.AppendLine(std::string(40, 'x'));
+                                 throw ErrorReport("stop");
+                               }),
+               ErrorReport);
+  EXPECT_EQ(ReadLines(file), Lines{"old"});
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace journex

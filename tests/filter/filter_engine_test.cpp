@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "journal/text.hpp"
+#include "support/test_support.hpp"
 
 namespace journex {
 namespace {
@@ -49,9 +50,9 @@ std::vector<int> AdmittedRows(const JournalTable& journal, const JournalTable& r
     return rows;
   for (int i = 1; i < report.RowCount(); ++i) {
     for (int r = 1; r < journal.RowCount(); ++r) {
-      if (report.Row(i)[kDateColumn] == journal.Row(r)[kDateColumn] &&
-          report.Row(i)[kTimeColumn] == journal.Row(r)[kTimeColumn] &&
-          report.Row(i)[kEventColumn] == journal.Row(r)[kEventColumn]) {
+      if (report.Cell(kDateColumn, i) == journal.Cell(kDateColumn, r) &&
+          report.Cell(kTimeColumn, i) == journal.Cell(kTimeColumn, r) &&
+          report.Cell(kEventColumn, i) == journal.Cell(kEventColumn, r)) {
         rows.push_back(r);
         break;
       }
@@ -137,7 +138,7 @@ TEST(FilterEngine, GroupsAreJoinedByOrInJournalOrderEachRowOnce) {
   FilterJournal(journal, c, report);
   ASSERT_EQ(report.RowCount(), 8);
   EXPECT_EQ(AdmittedRows(journal, report), (std::vector<int>{1, 3, 4, 5, 6, 7, 10}));
-  EXPECT_EQ(report.Row(0), JournalHeader());
+  EXPECT_EQ(test::RowOf(report, 0), JournalHeader());
   for (int i = 1; i < report.RowCount(); ++i)
     EXPECT_EQ(report.Cell(kNumberColumn, i), "   " + Decimal(i));
   // Cells are copied unchanged.
@@ -286,7 +287,7 @@ TEST(FilterEngine, GrowsBeyondFourThousandMatches) {
   const TableRow row = {"",          "01.03.07",     "10:00:00", Ru("Взят"),
                         Ru("пульт"), Ru("Тревога:"), Ru("пульт")};
   for (int r = 1; r <= rows; ++r)
-    journal.Row(r) = row;
+    test::SetRow(journal, r, row);
   FilterCriteria c;
   c.by_system = c.pult = true;
   Period(c, 1, 1, 2007, 31, 12, 2007);

@@ -28,7 +28,7 @@ EventSpec At(unsigned minute, unsigned tag) {
 std::vector<std::string> Tags(const JournalTable& table) {
   std::vector<std::string> tags;
   for (int r = 1; r < table.RowCount(); ++r) {
-    const std::string& detail = table.Cell(kDetailColumn, r);
+    const std::string detail(table.Cell(kDetailColumn, r));
     tags.push_back(detail.empty() ? "-" : detail.substr(Ru("по коду №").size()));
   }
   return tags;
@@ -62,7 +62,7 @@ TEST(Decoder, OneEventGivesOneCompleteRow) {
   const TableRow expected = {
       " 1", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №3 (каб.бухг-ра)"), Ru("по коду №7"),
       ""};
-  EXPECT_EQ(table.Row(1), expected);
+  EXPECT_EQ(test::RowOf(table, 1), expected);
 }
 
 TEST(Decoder, RawBcdAndPlainYearFields) {
@@ -138,8 +138,8 @@ TEST(Decoder, ZeroDateStopsAtTheDatePass) {
   const DecodeOutcome outcome = DecodeJournal(b.Get(), table);
   EXPECT_TRUE(outcome.non_standard);
   ASSERT_EQ(table.RowCount(), 4);
-  EXPECT_EQ(table.Row(1), (TableRow{"   1", "00.00.00", "", "", "", "", ""}));
-  EXPECT_EQ(table.Row(2), (TableRow{"   2", "", "", "", "", "", ""}));
+  EXPECT_EQ(test::RowOf(table, 1), (TableRow{"   1", "00.00.00", "", "", "", "", ""}));
+  EXPECT_EQ(test::RowOf(table, 2), (TableRow{"   2", "", "", "", "", "", ""}));
   EXPECT_EQ(table.Cell(0, 3), "   3");
 }
 

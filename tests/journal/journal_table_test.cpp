@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "journal/text.hpp"
+#include "support/test_support.hpp"
 
 namespace journex {
 namespace {
@@ -24,7 +25,7 @@ TEST(JournalTable, StartupTableHasFourteenNumberedEmptyRows) {
   EXPECT_TRUE(IsJournalEmpty(table));
   EXPECT_EQ(table.Cell(0, 1), "   1");
   EXPECT_EQ(table.Cell(0, 14), "   14");
-  EXPECT_EQ(table.Row(0), JournalHeader());
+  EXPECT_EQ(test::RowOf(table, 0), JournalHeader());
 }
 
 TEST(JournalTable, ClearKeepsRowOneNumberAndHeader) {
@@ -36,7 +37,7 @@ TEST(JournalTable, ClearKeepsRowOneNumberAndHeader) {
   EXPECT_EQ(table.RowCount(), 2);
   EXPECT_TRUE(IsJournalEmpty(table));
   EXPECT_EQ(table.Cell(0, 1), "   1");
-  EXPECT_EQ(table.Row(0), JournalHeader());
+  EXPECT_EQ(test::RowOf(table, 0), JournalHeader());
   table.SetRowCount(4);
   EXPECT_EQ(table.Cell(kSourceColumn, 3), "");
 }
@@ -54,6 +55,57 @@ TEST(JournalTable, AbsentCellsReadEmpty) {
   const JournalTable table;
   EXPECT_EQ(table.Cell(3, 99), "");
   EXPECT_EQ(table.Cell(9, 1), "");
+}
+
+TEST(JournalTable, NumberCellsReadBackExactly) {
+  JournalTable table;
+  table.SetRowCount(6);
+  const std::pair<int, const char*> cells[] = {
+      {1, "   1"}, {2, " 2"}, {3, "3"}, {4, "  04"}, {5, "    5"}, {5, "junk"}, {5, ""},
+  };
+  for (const auto& [row, text] : cells) {
+    table.SetCell(kNumberColumn, row, text);
+    EXPECT_EQ(table.Cell(kNumberColumn, row), text);
+  }
+  table.NumberRows(1);
+  EXPECT_EQ(table.Cell(kNumberColumn, 4), " 4");
+  EXPECT_EQ(table.Cell(kNumberColumn, 5), " 5");
+  table.SetRowCount(3);
+  table.SetRowCount(12);
+  EXPECT_EQ(table.Cell(kNumberColumn, 2), " 2");
+  EXPECT_EQ(table.Cell(kNumberColumn, 4), "");
+  table.NumberRows(3);
+  EXPECT_EQ(table.Cell(kNumberColumn, 11), "   11");
+  EXPECT_EQ(table.Cell(kNumberColumn, 0), "   \xB9");
+}
+
+TEST(JournalTable, CellsSetOneByOneStayRightThroughManyEdits) {
+  // Far more text than the table keeps before it tidies its own buffer.
+  const int rows = 3000;
+  JournalTable table;
+  table.SetRowCount(rows + 1);
+  auto cell = [](int c, int r) {
+    return std::string(static_cast<std::size_t>(c + r % 7), static_cast<char>('a' + c)) +
+           std::to_string(r);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c < kColumns; ++c)
+        table.SetCell(c, r, cell(c, r));
+    }
+  }
+  table.CopyData(7, 1);
+  table.ClearData(8);
+  table.SetCell(kSourceColumn, 9, table.Cell(kDateColumn, 9));
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c < kColumns; ++c) {
+      std::string expected = r == 8 ? "" : cell(c, r == 1 ? 7 : r);
+      if (r == 9 && c == kSourceColumn)
+        expected = cell(kDateColumn, 9);
+      ASSERT_EQ(table.Cell(c, r), expected) << r << " " << c;
+    }
+  }
+  EXPECT_EQ(table.EventLine(8), "RRRRRR");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journal/image.hpp"
+#include "journal/journal_table.hpp"
 #include "journal/text.hpp"
 
 namespace journex::test {
@@ -34,6 +35,19 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The seven cells of a table row, and setting them all.
+inline TableRow RowOf(const JournalTable& table, int row) {
+  TableRow cells;
+  for (int c = 0; c < kColumns; ++c)
+    cells[static_cast<std::size_t>(c)] = std::string(table.Cell(c, row));
+  return cells;
+}
+
+inline void SetRow(JournalTable& table, int row, const TableRow& cells) {
+  for (int c = 0; c < kColumns; ++c)
+    table.SetCell(c, row, cells[static_cast<std::size_t>(c)]);
+}
 
 inline std::uint8_t ToBcd(unsigned value) {
   return static_cast<std::uint8_t>((value / 10) * 16 + value % 10);

@@ -16,7 +16,8 @@ std::uint8_t Bcd(unsigned value) {
 
 }  // namespace
 
-journex::JournalImage GenerateJournalImage(const JournalShape& shape) {
+journex::JournalImage GenerateJournalImage(const JournalShape& shape,
+                                           std::chrono::sys_seconds* newest) {
   using namespace std::chrono;
   if (shape.events > journex::kMaxSlots)
     throw std::invalid_argument("at most 968 events fit in the journal image");
@@ -39,15 +40,16 @@ journex::JournalImage GenerateJournalImage(const JournalShape& shape) {
   // Every code once in each round of 42, in a shuffled order.
   std::vector<std::uint8_t> codes(42);
   std::iota(codes.begin(), codes.end(), std::uint8_t{0});
-  sys_seconds when =
-      sys_days{year{2000 + static_cast<int>(pick(7, 24))} / month{pick(1, 12)} / day{pick(1, 28)}} +
-      hours{pick(0, 23)};
+  sys_seconds when = shape.after ? *shape.after
+                                 : sys_days{year{2000 + static_cast<int>(pick(7, 24))} /
+                                            month{pick(1, 12)} / day{pick(1, 28)}} +
+                                       hours{pick(0, 23)};
   for (unsigned i = 0; i < shape.events; ++i) {
     if (i % codes.size() == 0)
       std::shuffle(codes.begin(), codes.end(), random);
     const unsigned slot = (shape.ring_start + i) % shape.events;
     std::uint8_t* record = image.data() + journex::kRecordsOffset + journex::kRecordSize * slot;
-    when += seconds{pick(1, 4 * 3600)};
+    when += seconds{pick(1, std::max(shape.max_step_seconds, 1u))};
     const sys_days date = floor<days>(when);
     const year_month_day ymd{date};
     const hh_mm_ss<seconds> time{when - date};
@@ -62,6 +64,8 @@ journex::JournalImage GenerateJournalImage(const JournalShape& shape) {
     record[8] = static_cast<std::uint8_t>(pick(1, 16));
     record[9] = static_cast<std::uint8_t>(pick(0, 3));
   }
+  if (newest != nullptr)
+    *newest = when;
   return image;
 }
 

@@ -1,4 +1,4 @@
-#include "archive/timestamp.hpp"
+#include "journal/timestamp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@ TimestampDifference FirstTimestampDifference(std::string_view a, std::string_vie
 std::string TimestampUnitWord(int unit);
 
 // Characters 1 to 8 of an event line (fails on a shorter line).
-std::string EventDateKey(std::string_view line);
+std::string_view EventDateKey(std::string_view line);
 
 // True when the line begins with a blank followed by "R" (fails on a line
 // shorter than 2 characters).

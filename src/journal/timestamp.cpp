@@ -1,4 +1,4 @@
-#include "archive/timestamp.hpp"
+#include "journal/timestamp.hpp"
 
 #include "journal/error.hpp"
 #include "journal/text.hpp"
@@ -64,10 +64,10 @@ std::string TimestampUnitWord(int unit) {
   return words.at(static_cast<std::size_t>(unit));
 }
 
-std::string EventDateKey(std::string_view line) {
+std::string_view EventDateKey(std::string_view line) {
   if (line.size() < 8)
     FailShortLine(line);
-  return std::string(line.substr(0, 8));
+  return line.substr(0, 8);
 }
 
 bool IsLostEventsMarker(std::string_view line) {

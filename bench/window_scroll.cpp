@@ -1,0 +1,117 @@
+// window-scroll FILE [STOPS]: the desktop program's main window, offscreen,
+// opens a journal file with its Open command and draws the journal grid,
+// then goes to the last row and draws it; then, from the top again, drags
+// the grid's scroll bar to the last row, drawing the grid at STOPS evenly
+// spaced positions on the way (200 by default), as a user dragging the
+// thumb down would see it. Prints the times and the peak memory;
+// bench/large_archives.sh runs it for every size.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "dialogs.hpp"
+#include "journal/text.hpp"
+#include "main_window.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Chooses the benchmark's file in the Open dialog; any other box is
+// reported, since none should appear.
+class FileChooser final : public journex::app::Dialogs {
+ public:
+  explicit FileChooser(std::filesystem::path file) : file_(std::move(file)) {}
+  void Message(const std::string& text) override { Report("message", text); }
+  void Error(const std::string& text) override { Report("error", text); }
+  bool Ask(const std::string& question) override {
+    Report("question", question);
+    return false;
+  }
+  std::optional<std::filesystem::path> ChooseFile(const journex::app::FileDialogSpec&) override {
+    return file_;
+  }
+
+ private:
+  static void Report(const char* what, const std::string& text) {
+    std::fprintf(stderr, "window-scroll: unexpected %s: %s\n", what, journex::ToUtf8(text).c_str());
+  }
+  std::filesystem::path file_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: window-scroll FILE [STOPS]\n");
+    return 2;
+  }
+  const int stops = argc == 3 ? std::atoi(argv[2]) : 200;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+
+  FileChooser dialogs(argv[1]);
+  journex::app::MainWindowOptions options;
+  options.list_machine_ports = false;
+  journex::app::MainWindow window({1, 1, 2024}, options, &dialogs);
+  window.resize(1024, 700);
+  window.show();
+  QApplication::processEvents();
+  auto* grid = window.findChild<QTableView*>(QStringLiteral("StringGrid1"));
+  if (grid == nullptr) {
+    std::fprintf(stderr, "window-scroll: no journal grid\n");
+    return 1;
+  }
+
+  const Clock::time_point start = Clock::now();
+  window.LoadButtonClick();
+  QApplication::processEvents();
+  grid->viewport()->repaint();
+  const double opened_ms = MillisecondsSince(start);
+
+  // To the last row at once (the scroll bar's end, or Ctrl+End).
+  QScrollBar* bar = grid->verticalScrollBar();
+  const Clock::time_point jump = Clock::now();
+  bar->setValue(bar->maximum());
+  grid->viewport()->repaint();
+  const double jumped_ms = MillisecondsSince(jump);
+  const double open_and_end_ms = MillisecondsSince(start);
+
+  // Back to the top, then dragged down to the end.
+  bar->setValue(bar->minimum());
+  grid->viewport()->repaint();
+  const Clock::time_point drag = Clock::now();
+  for (int i = 1; i <= stops; ++i) {
+    const long long range = static_cast<long long>(bar->maximum()) - bar->minimum();
+    bar->setValue(bar->minimum() + static_cast<int>(range * i / stops));
+    grid->viewport()->repaint();
+  }
+  const double dragged_ms = MillisecondsSince(drag);
+
+  // The last row must be on screen now.
+  const int rows = grid->model()->rowCount();
+  const int last_shown = grid->rowAt(grid->viewport()->height() - 1);
+  const bool at_end = rows > 0 && (last_shown == rows - 1 || last_shown == -1) &&
+                      grid->rowAt(0) >= 0 && bar->value() == bar->maximum();
+
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "rows %d: open and first draw %.1f ms, last row drawn %.1f ms later (%.1f ms in all); "
+      "a drag drawn at %d stops %.1f ms (%.2f ms a stop); peak %.1f MB%s\n",
+      rows, opened_ms, jumped_ms, open_and_end_ms, stops, dragged_ms, dragged_ms / stops,
+      static_cast<double>(usage.ru_maxrss) / 1024, at_end ? "" : "; NOT AT THE END");
+  return at_end ? 0 : 1;
+}
