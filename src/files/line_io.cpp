@@ -77,16 +77,26 @@ std::string JoinLines(const Lines& lines) {
   return out;
 }
 
-std::string ReadFileBytes(const fs::path& path) {
+std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
+  if (fs::is_regular_file(path, ec)) {
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec)
+      CheckFileSize(path, size, max_bytes);
+  }
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : std::fopen(path.string().c_str(), "rb");
   if (file == nullptr)
     FailRead(path);
   std::string bytes;
   char buffer[65536];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (bytes.size() + got > max_bytes) {
+      std::fclose(file);
+      CheckFileSize(path, bytes.size() + got, max_bytes);
+    }
     bytes.append(buffer, got);
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed)
@@ -94,8 +104,10 @@ std::string ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
-Lines ReadLines(const fs::path& path) {
-  return SplitLines(ReadFileBytes(path));
+Lines ReadLines(const fs::path& path, std::uintmax_t max_bytes) {
+  const std::string bytes = ReadFileBytes(path, max_bytes);
+  CheckLineCount(path, bytes);
+  return SplitLines(bytes);
 }
 
 void WriteFileSafely(const fs::path& requested, std::string_view bytes) {

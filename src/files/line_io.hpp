@@ -5,10 +5,13 @@
 // or interrupted write leaves the previous file intact.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/input_limits.hpp"
 
 namespace journex {
 
@@ -18,9 +21,12 @@ Lines SplitLines(std::string_view bytes);
 std::string JoinLines(const Lines& lines);
 
 // The whole content of a file; ErrorReport naming the file when it cannot
-// be read.
-std::string ReadFileBytes(const std::filesystem::path& path);
-Lines ReadLines(const std::filesystem::path& path);
+// be read, or holds more than `max_bytes` (checked before reading, and
+// again while reading a file that grows). ReadLines also refuses a file of
+// more than kMaxFileLines lines (input_limits.hpp).
+std::string ReadFileBytes(const std::filesystem::path& path,
+                          std::uintmax_t max_bytes = kMaxJournalFileBytes);
+Lines ReadLines(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxJournalFileBytes);
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to
 // the disk and renames it over the target. On any failure the target keeps

@@ -1,5 +1,6 @@
 #include "filter/filter_engine.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "files/commands.hpp"
@@ -35,6 +36,24 @@ const std::array<EventTypeTest, kEventTypeCount>& EventTypeTests() {
   return tests;
 }
 
+// The number whose decimal text (as Decimal writes it: no sign but a
+// minus, no leading zero) is exactly `text`; nothing for any other text.
+// The source cell matches "РПД №" + k for the k it names and no other, so
+// the range test reads k once instead of trying every number of the range.
+std::optional<long long> DecimalValue(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 18 || (digits[0] == '0' && (digits.size() > 1 || negative)))
+    return std::nullopt;
+  long long value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9')
+      return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
+  return negative ? -value : value;
+}
+
 const std::string& Cell(const TableRow& row, Column column) {
   return row[static_cast<std::size_t>(column)];
 }
@@ -54,11 +73,11 @@ bool SystemSourceAdmits(const TableRow& row, const FilterCriteria& c) {
         return true;
     }
   }
-  if (c.rpd) {
-    for (int k = c.rpd_from + 1; k <= c.rpd_to + 1; ++k) {
-      if (source == rpd_prefix + Decimal(k))
-        return true;
-    }
+  if (c.rpd && source.starts_with(rpd_prefix)) {
+    const std::optional<long long> k =
+        DecimalValue(std::string_view(source).substr(rpd_prefix.size()));
+    if (k && *k >= c.rpd_from + 1LL && *k <= c.rpd_to + 1LL)
+      return true;
   }
   return c.gsm && source == gsm;
 }
@@ -78,8 +97,14 @@ bool PartitionAdmits(const TableRow& row, const FilterCriteria& c) {
   return false;
 }
 
+// A day of the period: list positions turned into numbers in 64 bits, so
+// that no position can overflow.
+struct PeriodDay {
+  long long year, month, day;
+};
+
 // Year, month, day compared in that order.
-bool NotBefore(const CellDate& a, const CellDate& b) {
+bool NotBefore(const PeriodDay& a, const PeriodDay& b) {
   if (a.year != b.year)
     return a.year > b.year;
   if (a.month != b.month)
@@ -94,9 +119,10 @@ bool PeriodAdmits(const TableRow& row, const FilterCriteria& c) {
     return false;
   if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12)
     return false;
-  const CellDate from{c.day_from + 1, c.month_from + 1, c.year_from + 6};
-  const CellDate to{c.day_to + 1, c.month_to + 1, c.year_to + 6};
-  return NotBefore(date, from) && NotBefore(to, date);
+  const PeriodDay day{date.year, date.month, date.day};
+  const PeriodDay from{c.year_from + 6LL, c.month_from + 1LL, c.day_from + 1LL};
+  const PeriodDay to{c.year_to + 6LL, c.month_to + 1LL, c.day_to + 1LL};
+  return NotBefore(day, from) && NotBefore(to, day);
 }
 
 bool EventTypeAdmits(const TableRow& row, const FilterCriteria& c) {
