@@ -159,6 +159,8 @@ def main():
         small = tools.image(3, 1, seed=5)
         full = tools.image(968, 400, seed=7)
         usual = tools.image(300, 123, seed=9)
+        # Text seeds come from a short journal: small inputs fuzz faster.
+        short = tools.image(40, 13, seed=11)
 
         # The decoder: real images, and damaged ones.
         put("decoder", "events-3-ring-1", small)
@@ -183,12 +185,12 @@ def main():
         # Journal files: real ones, an archive with a lost-events marker,
         # and damaged ones.
         j_small = tools.decode(small)
-        j_usual = tools.decode(usual)
-        lines = event_lines(j_usual)
-        old = journal_file(lines[:100])
-        archive = tools.sync(journal_file(lines[200:]), old, 366)
+        j_short = tools.decode(short)
+        lines = event_lines(j_short)
+        old = journal_file(lines[:12])
+        archive = tools.sync(journal_file(lines[25:]), old, 366)
         put("journal_file", "decoded-3", j_small)
-        put("journal_file", "decoded-300", j_usual)
+        put("journal_file", "decoded-40", j_short)
         put("journal_file", "archive-with-marker", archive)
         put("journal_file", "count-beyond-the-lines", b"2000000000\r\n" + j_small.split(b"\r\n", 1)[1])
         put("journal_file", "count-not-a-number", b"3x\r\n" + j_small.split(b"\r\n", 1)[1])
@@ -213,16 +215,16 @@ def main():
         def sync_seed(name, journal, file, answers=0, days=366):
             put("sync", name, bytes([answers, (days - 1) % 256]) + b"\r\n".join(journal) +
                 b"\n%%\n" + file)
-        sync_seed("overlap-file-first", lines[100:], journal_file(lines[:150]))
-        sync_seed("overlap-journal-first", lines[:150], journal_file(lines[100:]))
-        sync_seed("gap-file-first", lines[200:], journal_file(lines[:100]), days=1)
-        sync_seed("gap-journal-first", lines[:100], journal_file(lines[200:]))
-        sync_seed("gap-answered-no", lines[200:], journal_file(lines[:100]), answers=2)
-        sync_seed("same-events", lines[:50], journal_file(lines[:50]))
-        sync_seed("archive-with-marker", lines[250:], archive, days=2)
-        sync_seed("file-not-chronological", lines[200:], journal_file(lines[100:0:-1]))
-        sync_seed("count-beyond-the-lines", lines[200:], b"500\r\n" + journal_file(lines[:3]).split(b"\r\n", 1)[1])
-        sync_seed("settings-asked-for", lines[200:], journal_file(lines[:100]), answers=1)
+        sync_seed("overlap-file-first", lines[10:], journal_file(lines[:20]))
+        sync_seed("overlap-journal-first", lines[:20], journal_file(lines[10:]))
+        sync_seed("gap-file-first", lines[25:], journal_file(lines[:12]), days=1)
+        sync_seed("gap-journal-first", lines[:12], journal_file(lines[25:]))
+        sync_seed("gap-answered-no", lines[25:], journal_file(lines[:12]), answers=2)
+        sync_seed("same-events", lines[:10], journal_file(lines[:10]))
+        sync_seed("archive-with-marker", lines[30:], archive, days=2)
+        sync_seed("file-not-chronological", lines[25:], journal_file(lines[20:0:-1]))
+        sync_seed("count-beyond-the-lines", lines[25:], b"500\r\n" + journal_file(lines[:3]).split(b"\r\n", 1)[1])
+        sync_seed("settings-asked-for", lines[25:], journal_file(lines[:12]), answers=1)
 
         # The transfer: recordings of the line.
         transfer_seeds(small)

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "cli_support.hpp"
+#include "files/line_io.hpp"
 #include "journal/error.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;
+  journex::IgnoreFileSizeLimitSignal();
   CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
   app.require_subcommand(1);
   int exit_code = kExitOk;

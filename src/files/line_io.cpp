@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
+#include "files/safe_write_hook.hpp"
 #include "journal/error.hpp"
 #include "journal/text.hpp"
 
@@ -24,16 +26,23 @@ namespace {
   throw ErrorReport(Ru("Ошибка: не удается записать файл \"") + PathText(path) + "\".");
 }
 
+// The temporary file's name: the target's name, hidden, with the process
+// and a counter after it. The longest name most file systems take is 255
+// bytes; a target's name near that length is shortened in the temporary
+// name, so that every name that can be saved at all can be saved safely.
 fs::path TemporaryNameBeside(const fs::path& target) {
+  constexpr std::size_t kLongestName = 255;
   static std::atomic<unsigned> counter{0};
 #ifndef _WIN32
   const long pid = static_cast<long>(::getpid());
 #else
   const long pid = 0;
 #endif
-  fs::path name = target.filename();
-  name += ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++);
-  return target.parent_path() / ("." + name.string());
+  std::string name = target.filename().string();
+  const std::string suffix = ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++);
+  if (1 + name.size() + suffix.size() > kLongestName)
+    name.resize(kLongestName - 1 - suffix.size());
+  return target.parent_path() / ("." + name + suffix);
 }
 
 [[noreturn]] void FailRead(const fs::path& path) {
@@ -149,6 +158,8 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
     ok = ::fsync(fd) == 0;
   if (::close(fd) != 0)
     ok = false;
+  if (ok && testing::before_replacing_file != nullptr)
+    testing::before_replacing_file(target);
   if (ok)
     ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
@@ -173,11 +184,19 @@ void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
       FailWrite(requested);
     }
   }
+  if (testing::before_replacing_file != nullptr)
+    testing::before_replacing_file(target);
   fs::rename(temp, target, ec);
   if (ec) {
     fs::remove(temp, ec);
     FailWrite(requested);
   }
+#endif
+}
+
+void IgnoreFileSizeLimitSignal() {
+#ifndef _WIN32
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

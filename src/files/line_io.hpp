@@ -34,6 +34,12 @@ Lines ReadLines(const std::filesystem::path& path, std::uintmax_t max_bytes = kM
 void WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 void WriteLines(const std::filesystem::path& path, const Lines& lines);
 
+// A write beyond the process's file-size limit then fails, and the safe
+// writer reports it and removes its temporary file, instead of the system
+// ending the program there (what SIGXFSZ does by default). The programs
+// call it once at start-up.
+void IgnoreFileSizeLimitSignal();
+
 // A path as Windows-1251 text, for titles and messages.
 std::string PathText(const std::filesystem::path& path);
 
