@@ -20,7 +20,7 @@
 #include "journal/decoder.hpp"
 #include "journal/text.hpp"
 #include "link/transfer_steps.hpp"
-#include "support/process.hpp"
+#include "support/child_process.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Process;
+using test::SimulatorOnPty;
 using test::WaitFor;
 
 std::string Text(const fs::path& file) {
@@ -55,23 +56,8 @@ JournalImage LoadImage(const fs::path& file, std::size_t bytes = kImageSize) {
   return image;
 }
 
-// The simulator on a pseudo-terminal of its own, and the PC side's device.
-struct SimulatorOnPty {
-  std::unique_ptr<Process> process;
-  std::string device;
-};
-
 SimulatorOnPty StartSimulatorOnPty(const test::TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {O340_SIM, "--pty", "--save-image", (dir / "sent.bin").string()});
-  SimulatorOnPty sim{std::make_unique<Process>(args, dir / "sim.txt"), {}};
-  WaitFor([&] {
-    const std::string out = Text(dir / "sim.txt");
-    const auto end = out.find('\n');
-    if (end != std::string::npos)
-      sim.device = out.substr(0, end);
-    return !sim.device.empty();
-  });
-  return sim;
+  return test::StartSimulatorOnPty(O340_SIM, dir, std::move(args));
 }
 
 TEST(ReadOverALine, SocatPairCompleteTransferSavesTheDecodedJournal) {

@@ -11,7 +11,7 @@
 
 #include "journal_generator.hpp"
 #include "link/serial/panel_port.hpp"
-#include "support/process.hpp"
+#include "support/child_process.hpp"
 #include "support/test_support.hpp"
 #include "support/transfer_audit.hpp"
 

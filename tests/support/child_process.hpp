@@ -1,5 +1,5 @@
-// A program of the project running beside a test, and waiting for a
-// condition with a time limit.
+// Child processes for the tests: a program of the project run with its
+// output in a file, and the simulated panel on a pseudo-terminal of its own.
 #pragma once
 
 #include <fcntl.h>
@@ -9,14 +9,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/test_support.hpp"
+
 namespace journex::test {
 
-// A child process with its standard output and error in files.
+// A child process with its standard output and error in a file.
 class Process {
  public:
   Process(const std::vector<std::string>& args, const std::filesystem::path& output) {
@@ -71,6 +76,32 @@ inline bool WaitFor(const std::function<bool()>& condition,
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+inline std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The simulator on a pseudo-terminal of its own, and the PC side's device.
+// The image it sends is saved as "sent.bin" in `dir`.
+struct SimulatorOnPty {
+  std::unique_ptr<Process> process;
+  std::string device;
+};
+
+inline SimulatorOnPty StartSimulatorOnPty(const std::string& simulator, const TempDir& dir,
+                                          std::vector<std::string> args) {
+  args.insert(args.begin(), {simulator, "--pty", "--save-image", (dir / "sent.bin").string()});
+  SimulatorOnPty sim{std::make_unique<Process>(args, dir / "sim.txt"), {}};
+  WaitFor([&] {
+    const std::string out = FileText(dir / "sim.txt");
+    const auto end = out.find('\n');
+    if (end != std::string::npos)
+      sim.device = out.substr(0, end);
+    return !sim.device.empty();
+  });
+  return sim;
 }
 
 }  // namespace journex::test

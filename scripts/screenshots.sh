@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Takes the pictures of the desktop program shown in the README: the program
+# runs under a virtual X server with a window manager, reads from the
+# simulated panel, and journex-shots saves each tab and dialog as PNG under
+# docs/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+needed=(xvfb openbox)
+missing=()
+for p in "${needed[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+scripts/setup.sh
+scripts/build.sh >/dev/null
+build_dir="${JOURNEX_BUILD_DIR:-build}"
+
+display=":$((90 + RANDOM % 100))"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+DISPLAY="$display" openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+"$build_dir/tools/o340-sim/o340-sim" --pty --baud 9600 --events 300 --ring-start 120 --seed 7 \
+  --quiet >"$work/device" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
+device="$(head -n 1 "$work/device")"
+
+DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+  "$build_dir/tools/journex-shots/journex-shots" "$device" docs/screenshots

@@ -1,0 +1,62 @@
+#include "dialogs.hpp"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "qt_text.hpp"
+
+namespace journex::app {
+namespace {
+
+// The caption of the program's own messages and error reports.
+QString MessageCaption() {
+  return QStringLiteral("Journex-KUZ");
+}
+
+}  // namespace
+
+void QtDialogs::Message(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
+                  parent_);
+  box.exec();
+}
+
+void QtDialogs::Error(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
+                  parent_);
+  box.exec();
+}
+
+bool QtDialogs::Ask(const std::string& question) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Attention"), FromCp1251(question),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogSpec& spec) {
+  QFileDialog dialog(parent_, FromCp1251(spec.title));
+  dialog.setAcceptMode(spec.mode == FileDialogSpec::kSave ? QFileDialog::AcceptSave
+                                                          : QFileDialog::AcceptOpen);
+  // A name that does not exist is handed to the command, which says so.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(
+      {QString::fromUtf8(kJournalFilesFilter), QString::fromUtf8(kAllFilesFilter)});
+  dialog.setDefaultSuffix(FromCp1251(spec.default_suffix));
+  if (!spec.confirm_overwrite)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QString proposed = FromCp1251(spec.proposed_name);
+  if (spec.mode == FileDialogSpec::kOpen && proposed.isEmpty())
+    proposed = last_open_name_;
+  if (!proposed.isEmpty())
+    dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  if (spec.mode == FileDialogSpec::kOpen)
+    last_open_name_ = chosen;
+  return PathFromQString(chosen);
+}
+
+}  // namespace journex::app

@@ -1,0 +1,251 @@
+#include "filter_tab.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "qt_text.hpp"
+
+namespace journex::app {
+namespace {
+
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+constexpr std::array<const char*, kEventTypeCount> kEventNames = {
+    "OnLine",           "OffLine",          "Alarm",         "Fire",
+    "DisrepairPower",   "Damage",           "RCBlock",       "NoConnect",
+    "DisrepairGeneral", "RecoverPower",     "RecoverDamage", "RecoverRC",
+    "RecoverConnect",   "RecoverDisrepair", "Attention"};
+constexpr std::array<const char*, kEventTypeCount> kEventCaptions = {
+    "взятие",
+    "снятие",
+    "тревога",
+    "пожар",
+    "неисправность питания",
+    "вскрытие ",
+    "блокировка РК",
+    "нет связи",
+    "неисправность общая (для РПД)",
+    "восстановление питания",
+    "восстановление вскрытия",
+    "восстановление РК",
+    "восстановление связи",
+    "восстан. неисправн. (для РПД)",
+    "внимание"};
+
+QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  if (name != nullptr)
+    label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+QLabel* Underlined(QLabel* label) {
+  QFont font = label->font();
+  font.setUnderline(true);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+  setObjectName(QStringLiteral("FilterPanel"));
+  auto* columns = new QHBoxLayout(this);
+
+  // Left: the instruction, the group chooser, the search button and the
+  // box of system sources.
+  auto* left = new QVBoxLayout;
+  QLabel* instruction =
+      MakeLabel(Text("Задайте критерии фильтра на события журнала. "), "Label6", this);
+  {
+    QFont font = instruction->font();
+    font.setUnderline(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    instruction->setFont(font);
+    instruction->setStyleSheet(QStringLiteral("color: red;"));
+    instruction->setWordWrap(true);
+  }
+  left->addWidget(instruction);
+  QLabel* chooser = MakeLabel(Text("Отобразить в отчете:"), "Label13", this);
+  {
+    QFont font = chooser->font();
+    font.setBold(true);
+    chooser->setFont(font);
+  }
+  left->addWidget(chooser);
+  left->addWidget(AddCheckBox(kBySystemBox, "BySystem", Text("события \"системные\"")));
+  left->addWidget(AddCheckBox(kByZoneBox, "ByZone", Text("события по разделам")));
+  left->addWidget(AddCheckBox(kByDateBox, "ByDate", Text("события за период")));
+  left->addWidget(AddCheckBox(kByEventBox, "ByEvent", Text("события по типу")));
+  auto* search = new QPushButton(Text("Выполнить"), this);
+  search->setObjectName(QStringLiteral("RunSearch"));
+  search->setStyleSheet(QStringLiteral("QPushButton:enabled { color: red; }"));
+  search->setAutoDefault(false);
+  controls_[kRunSearchButton] = search;
+  connect(search, &QPushButton::clicked, this, &FilterTab::RunSearchClicked);
+  left->addWidget(search, 0, Qt::AlignLeft);
+
+  auto* system = new QGroupBox(Text("\"системные\""), this);
+  system->setObjectName(QStringLiteral("SystemBox"));
+  auto* system_layout = new QGridLayout(system);
+  system_layout->addWidget(AddCheckBox(kPultBox, "Pult", Text("пульт")), 0, 0);
+  system_layout->addWidget(AddCheckBox(kRpuBox, "Rpu", Text("РПУ")), 1, 0);
+  {
+    auto* numbers = new QHBoxLayout;
+    for (int n = 1; n <= kRpuCount; ++n) {
+      const QByteArray name = "Rpu" + QByteArray::number(n);
+      numbers->addWidget(AddCheckBox(RpuBox(n), name.constData(), QString::number(n)));
+    }
+    numbers->addStretch(1);
+    system_layout->addLayout(numbers, 1, 1);
+  }
+  system_layout->addWidget(AddCheckBox(kRpdBox, "Rpd", Text("РПД")), 2, 0);
+  {
+    auto* range = new QHBoxLayout;
+    QLabel* from = MakeLabel(Text("с"), "from", system);
+    QLabel* to = MakeLabel(Text("по "), "to", system);
+    controls_[kRpdFromLabel] = from;
+    controls_[kRpdToLabel] = to;
+    range->addWidget(from);
+    range->addWidget(AddList(kRpd1List, "Rpd1", Text("РПД с")));
+    range->addWidget(to);
+    range->addWidget(AddList(kRpd2List, "Rpd2", Text("РПД по")));
+    range->addStretch(1);
+    system_layout->addLayout(range, 2, 1);
+  }
+  system_layout->addWidget(AddCheckBox(kGsmBox, "Gsm", QStringLiteral("GSM")), 3, 0);
+  system_layout->addWidget(AddCheckBox(kUnit570Box, "unit570", QStringLiteral("570")), 4, 0);
+  left->addWidget(system);
+  left->addStretch(1);
+  columns->addLayout(left);
+
+  // Middle: the partitions.
+  auto* zones = new QGroupBox(Text("по разделам"), this);
+  zones->setObjectName(QStringLiteral("ZoneBox"));
+  auto* zones_layout = new QVBoxLayout(zones);
+  zones_layout->setSpacing(2);
+  zones_layout->addWidget(AddCheckBox(kZoneAllBox, "ZoneAll", Text("все разделы ")));
+  for (int p = 1; p <= kZoneCount; ++p) {
+    const QByteArray name = "Zone" + QByteArray::number(p);
+    zones_layout->addWidget(AddCheckBox(ZoneBox(p), name.constData(), QString::number(p)));
+  }
+  zones_layout->addStretch(1);
+  columns->addWidget(zones);
+
+  // Right: the period above the event types.
+  auto* right = new QVBoxLayout;
+  auto* period = new QGroupBox(Text("за период"), this);
+  period->setObjectName(QStringLiteral("PeriodBox"));
+  auto* period_layout = new QGridLayout(period);
+  period_layout->addWidget(MakeLabel(Text("число"), nullptr, period), 0, 1);
+  period_layout->addWidget(MakeLabel(Text("месяц"), nullptr, period), 0, 2);
+  period_layout->addWidget(MakeLabel(Text("год"), nullptr, period), 0, 3);
+  period_layout->addWidget(Underlined(MakeLabel(Text("от:"), "FromLabel", period)), 1, 0);
+  period_layout->addWidget(AddList(kDateFromList, "DateFrom", Text("за период от: число")), 1, 1);
+  period_layout->addWidget(AddList(kMonthFromList, "MonthFrom", Text("за период от: месяц")), 1, 2);
+  period_layout->addWidget(AddList(kYearFromList, "YearFrom", Text("за период от: год")), 1, 3);
+  period_layout->addWidget(Underlined(MakeLabel(Text("по:"), "ToLabel", period)), 2, 0);
+  period_layout->addWidget(AddList(kDateToList, "DateTo", Text("за период по: число")), 2, 1);
+  period_layout->addWidget(AddList(kMonthToList, "MonthTo", Text("за период по: месяц")), 2, 2);
+  period_layout->addWidget(AddList(kYearToList, "YearTo", Text("за период по: год")), 2, 3);
+  right->addWidget(period);
+
+  auto* events = new QGroupBox(Text("по типу:"), this);
+  events->setObjectName(QStringLiteral("EventBox"));
+  auto* events_layout = new QVBoxLayout(events);
+  events_layout->setSpacing(2);
+  for (int t = 0; t < kEventTypeCount; ++t)
+    events_layout->addWidget(AddCheckBox(EventBox(static_cast<EventType>(t)),
+                                         kEventNames[static_cast<std::size_t>(t)],
+                                         Text(kEventCaptions[static_cast<std::size_t>(t)])));
+  right->addWidget(events);
+  right->addStretch(1);
+  columns->addLayout(right);
+
+  // The keyboard follows the columns: chooser, search, system sources,
+  // partitions, period, event types.
+  QWidget* previous = nullptr;
+  const FilterControl order[] = {kBySystemBox,     kByZoneBox, kByDateBox, kByEventBox,
+                                 kRunSearchButton, kPultBox,   kRpuBox};
+  for (FilterControl control : order) {
+    QWidget* widget = Control(control);
+    if (previous != nullptr)
+      setTabOrder(previous, widget);
+    previous = widget;
+  }
+  for (int n = 1; n <= kRpuCount; ++n) {
+    setTabOrder(previous, Control(RpuBox(n)));
+    previous = Control(RpuBox(n));
+  }
+  for (FilterControl control : {kRpdBox, kRpd1List, kRpd2List, kGsmBox, kUnit570Box, kZoneAllBox}) {
+    setTabOrder(previous, Control(control));
+    previous = Control(control);
+  }
+  for (int p = 1; p <= kZoneCount; ++p) {
+    setTabOrder(previous, Control(ZoneBox(p)));
+    previous = Control(ZoneBox(p));
+  }
+  for (FilterControl control :
+       {kDateFromList, kMonthFromList, kYearFromList, kDateToList, kMonthToList, kYearToList}) {
+    setTabOrder(previous, Control(control));
+    previous = Control(control);
+  }
+  for (int t = 0; t < kEventTypeCount; ++t) {
+    setTabOrder(previous, Control(EventBox(static_cast<EventType>(t))));
+    previous = Control(EventBox(static_cast<EventType>(t)));
+  }
+
+  ShowPanel();
+}
+
+QCheckBox* FilterTab::AddCheckBox(FilterControl control, const char* name, const QString& caption) {
+  auto* box = new QCheckBox(caption, this);
+  box->setObjectName(QString::fromLatin1(name));
+  controls_[static_cast<std::size_t>(control)] = box;
+  connect(box, &QCheckBox::clicked, this, [this, control] {
+    panel_.Click(control);
+    ShowPanel();
+  });
+  return box;
+}
+
+QComboBox* FilterTab::AddList(FilterControl control, const char* name,
+                              const QString& accessible_name) {
+  auto* list = new QComboBox(this);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setAccessibleName(accessible_name);
+  for (const std::string& item : FilterListItems(control))
+    list->addItem(FromCp1251(item));
+  controls_[static_cast<std::size_t>(control)] = list;
+  connect(list, &QComboBox::activated, this, [this, control](int index) {
+    panel_.SetPosition(control, index);
+    ShowPanel();
+  });
+  return list;
+}
+
+void FilterTab::ShowPanel() {
+  for (int c = 0; c < kFilterControlCount; ++c) {
+    const auto control = static_cast<FilterControl>(c);
+    QWidget* widget = Control(control);
+    if (widget == nullptr)
+      continue;
+    const QSignalBlocker block(widget);
+    widget->setEnabled(panel_.Enabled(control));
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+      box->setChecked(panel_.Checked(control));
+    else if (auto* list = qobject_cast<QComboBox*>(widget))
+      list->setCurrentIndex(panel_.Position(control));
+  }
+}
+
+}  // namespace journex::app

@@ -1,0 +1,56 @@
+// journex: the desktop program. Start-up in order: the application, the
+// main window, the About dialog, the settings dialog (which loads
+// "Settings.set" from the working folder); then the window runs until it
+// is closed.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+#include <filesystem>
+
+#include "main_window.hpp"
+#include "qt_text.hpp"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("journex"));
+  QApplication::setApplicationVersion(QStringLiteral(JOURNEX_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("journex"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QString::fromUtf8("Журнал событий прибора О-340: чтение журнала по последовательному порту, "
+                        "файлы журнала, фильтры и архив."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption port_option(
+      QStringList{QStringLiteral("p"), QStringLiteral("port")},
+      QString::fromUtf8("Добавить последовательный порт DEVICE (например /dev/ttyUSB0) в список "
+                        "портов и выбрать его."),
+      QStringLiteral("DEVICE"));
+  parser.addOption(port_option);
+  parser.process(application);
+
+  try {
+    journex::app::MainWindowOptions options;
+    for (const QString& device : parser.values(port_option))
+      options.extra_ports.push_back(journex::app::PathFromQString(device).string());
+    const QDate today = QDate::currentDate();
+    journex::app::MainWindow window({today.day(), today.month(), today.year()}, options);
+    const std::string settings_error = window.CreateDialogs(std::filesystem::current_path());
+    window.show();
+    if (!settings_error.empty()) {
+      QTimer::singleShot(0, &window, [&window, settings_error] {
+        QMessageBox::critical(&window, QStringLiteral("Journex-KUZ"),
+                              journex::app::FromCp1251(settings_error));
+      });
+    }
+    return application.exec();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, QStringLiteral("Journex-KUZ"),
+                          QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+}

@@ -1,0 +1,113 @@
+// journex-shots: drives the desktop program through a reading from the
+// simulated panel, the filter tab, a search and its dialogs, and saves a
+// picture of each as a person sees it. Run it under an X server with a
+// window manager (scripts/screenshots.sh does that).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "main_window.hpp"
+
+namespace {
+
+QString out_dir;
+
+void Save(const QString& name, QWidget* window) {
+  QApplication::processEvents();
+  QTest::qWait(300);  // the window manager draws the frame
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect frame = window->frameGeometry();
+  const QPixmap picture =
+      screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  const QString path = out_dir + QLatin1Char('/') + name;
+  if (!picture.save(path))
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  else
+    std::printf("%s\n", qPrintable(path));
+}
+
+// Saves the modal dialog that `open` shows, then closes it.
+void SaveModal(const QString& name, const std::function<void()>& open) {
+  bool saved = false;
+  auto poll = std::make_unique<QTimer>();
+  QObject::connect(poll.get(), &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || saved)
+      return;
+    saved = true;
+    Save(name, modal);
+    modal->close();
+  });
+  poll->start(100);
+  open();
+  poll->stop();
+}
+
+void Click(QWidget* window, const char* name) {
+  auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (button == nullptr) {
+    std::fprintf(stderr, "no control %s\n", name);
+    return;
+  }
+  button->click();
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: journex-shots PANEL-DEVICE OUTPUT-FOLDER\n");
+    return 2;
+  }
+  out_dir = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(out_dir);
+
+  journex::app::MainWindowOptions options;
+  options.extra_ports = {argv[1]};
+  options.list_machine_ports = false;
+  const QDate today = QDate::currentDate();
+  journex::app::MainWindow window({today.day(), today.month(), today.year()}, options);
+  window.CreateDialogs(std::filesystem::temp_directory_path());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window))
+    std::fprintf(stderr, "the window was not shown\n");
+  QTest::qWait(500);
+
+  // A reading from the simulated panel: the outcome's box, then the rows.
+  SaveModal(QStringLiteral("message-box.png"), [&] {
+    Click(&window, "ReadButton");
+    if (!QTest::qWaitFor([&] { return !window.TransferRunning(); }, 120000))
+      std::fprintf(stderr, "the reading did not end\n");
+  });
+  Save(QStringLiteral("journal-tab.png"), &window);
+
+  // The filter tab with a few groups chosen.
+  auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  tabs->setCurrentIndex(1);
+  for (const char* name : {"ByZone", "ZoneAll", "ByEvent", "Alarm", "Fire"})
+    Click(&window, name);
+  Save(QStringLiteral("filter-tab.png"), &window);
+
+  // The search and its report tab.
+  Click(&window, "RunSearch");
+  Save(QStringLiteral("report-tab.png"), &window);
+  tabs->setCurrentIndex(0);
+
+  SaveModal(QStringLiteral("about.png"), [&] { window.AboutClick(); });
+  SaveModal(QStringLiteral("settings.png"), [&] { window.ArchiveSetClick(); });
+  return 0;
+}
