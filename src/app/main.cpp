@@ -10,10 +10,12 @@
 #include <exception>
 #include <filesystem>
 
+#include "files/line_io.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 
 int main(int argc, char** argv) {
+  journex::IgnoreFileSizeLimitSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("journex"));
   QApplication::setApplicationVersion(QStringLiteral(JOURNEX_VERSION));
