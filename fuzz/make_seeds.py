@@ -7,7 +7,8 @@ Journal images come from o340-sim (--save-image), journal files from
 journex-cli decode, archives from journex-cli sync; line recordings of the
 transfer are built packet by packet from those images. Each real file is
 joined by a few damaged copies. The seeds are small on purpose: the
-fuzzer grows its own corpus from them.
+fuzzer grows its own corpus from them. Files of the corpus folders that
+this script does not make (inputs a fuzzer found worth keeping) stay.
 """
 import os
 import shutil
@@ -151,8 +152,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
-    for target in ("decoder", "journal_file", "settings", "sync", "transfer", "filter"):
-        shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     scratch = tempfile.mkdtemp()
     try:
         tools = Tools(build, scratch)
