@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   socat
+  # the package and its test: icons, desktop and AppStream checks, manual pages
+  dpkg-dev librsvg2-bin desktop-file-utils appstream man-db
   "$@"
 )
 

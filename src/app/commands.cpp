@@ -92,46 +92,38 @@ Outcome AppCommands::Guarded(const std::function<Outcome()>& steps) {
 }
 
 Outcome AppCommands::SaveAll() {
-  return Guarded([this] {
-    if (IsJournalEmpty(data_.journal)) {
-      dialogs_.Message(NoEventsToSaveMessage());
-      return Outcome::kRefused;
-    }
-    const Date today = today_();
-    const auto path =
-        dialogs_.ChooseFile({.mode = FileDialogSpec::kSave,
-                             .title = SaveAllDialogTitle(),
-                             .proposed_name = ProposedSaveAllName(today.day, today.month),
-                             .default_suffix = "mes",
-                             .confirm_overwrite = true});
-    if (!path)
-      return Outcome::kCancelled;
-    const auto report = SaveTableWithReport(data_.journal, *path, SaveAllReportStyle(),
-                                            data_.settings.ReportAsDoc(),
-                                            [this] { data_.state.journal_saved = true; });
-    view_.SetStatus(JournalWrittenStatus());
-    view_.SetStatus(WrittenToStatus(report));
-    return Outcome::kDone;
-  });
+  return SaveTable(
+      data_.journal, IsJournalEmpty(data_.journal), SaveAllDialogTitle(), &ProposedSaveAllName,
+      SaveAllReportStyle(), [this] { data_.state.journal_saved = true; }, JournalWrittenStatus());
 }
 
 Outcome AppCommands::SaveSelected() {
-  return Guarded([this] {
-    if (!ReportTableHasEvents(data_.report)) {
+  return SaveTable(data_.report, !ReportTableHasEvents(data_.report), SaveSelectedDialogTitle(),
+                   &ProposedSaveSelectedName, SaveSelectedReportStyle(), {}, {});
+}
+
+Outcome AppCommands::SaveTable(const JournalTable& table, bool nothing_to_save,
+                               const std::string& title,
+                               std::string (*proposed_name)(int day, int month),
+                               const ReportStyle& style, const std::function<void()>& after_journal,
+                               const std::string& written_status) {
+  return Guarded([&] {
+    if (nothing_to_save) {
       dialogs_.Message(NoEventsToSaveMessage());
       return Outcome::kRefused;
     }
     const Date today = today_();
-    const auto path =
-        dialogs_.ChooseFile({.mode = FileDialogSpec::kSave,
-                             .title = SaveSelectedDialogTitle(),
-                             .proposed_name = ProposedSaveSelectedName(today.day, today.month),
-                             .default_suffix = "mes",
-                             .confirm_overwrite = true});
+    const auto path = dialogs_.ChooseFile({.mode = FileDialogSpec::kSave,
+                                           .title = title,
+                                           .proposed_name = proposed_name(today.day, today.month),
+                                           .default_suffix = "mes",
+                                           .confirm_overwrite = true});
     if (!path)
       return Outcome::kCancelled;
-    const auto report = SaveTableWithReport(data_.report, *path, SaveSelectedReportStyle(),
-                                            data_.settings.ReportAsDoc());
+    const auto report =
+        SaveTableWithReport(table, *path, style, data_.settings.ReportAsDoc(), after_journal);
+    if (!written_status.empty())
+      view_.SetStatus(written_status);
     view_.SetStatus(WrittenToStatus(report));
     return Outcome::kDone;
   });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs.hpp"
+#include "files/report.hpp"
 #include "filter/filter_panel.hpp"
 #include "journal/journal_table.hpp"
 #include "settings/settings.hpp"
@@ -86,6 +87,13 @@ class AppCommands {
   bool CloseCheck();
 
  private:
+  // Save all and Save selected: the refusal, the dialog, the journal file
+  // and its report. `after_journal` runs once the journal file is written;
+  // `written_status` (if any) is shown before the report's path once both
+  // files are written.
+  Outcome SaveTable(const JournalTable& table, bool nothing_to_save, const std::string& title,
+                    std::string (*proposed_name)(int day, int month), const ReportStyle& style,
+                    const std::function<void()>& after_journal, const std::string& written_status);
   // Runs a command's steps, showing an error report that abandons them.
   Outcome Guarded(const std::function<Outcome()>& steps);
 

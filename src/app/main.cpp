@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
 #include <filesystem>
 
 #include "files/line_io.hpp"
+#include "journal/version.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 
@@ -18,8 +20,12 @@ int main(int argc, char** argv) {
   journex::IgnoreFileSizeLimitSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("journex"));
-  QApplication::setApplicationVersion(QStringLiteral(JOURNEX_VERSION));
+  QApplication::setApplicationVersion(QString::fromUtf8(
+      journex::kVersion.data(), static_cast<qsizetype>(journex::kVersion.size())));
   QApplication::setOrganizationName(QStringLiteral("journex"));
+  // The installed menu entry and icon: the desktop shows them for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral("journex"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("journex")));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

@@ -133,35 +133,26 @@ void MainWindow::BuildWidgets(const MainWindowOptions& options) {
   journal_model_ = new JournalModel(data_.journal, this);
   report_model_ = new JournalModel(data_.report, this);
 
-  auto* journal_page = new QWidget;
-  journal_page->setObjectName(QStringLiteral("TabSheet1"));
-  journal_view_ = new QTableView(journal_page);
+  // A page of the tabs holding one widget over its whole area.
+  auto add_page = [this](const char* name, const char* caption, QWidget* content) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    page_control_->addTab(page, Text(caption));
+  };
+  journal_view_ = new QTableView;
   journal_view_->setObjectName(QStringLiteral("StringGrid1"));
   SetUpTable(journal_view_, journal_model_);
-  auto* journal_layout = new QVBoxLayout(journal_page);
-  journal_layout->setContentsMargins(0, 0, 0, 0);
-  journal_layout->addWidget(journal_view_);
-
-  auto* filter_page = new QWidget;
-  filter_page->setObjectName(QStringLiteral("TabSheet2"));
-  filter_tab_ = new FilterTab(data_.panel, filter_page);
-  auto* filter_layout = new QVBoxLayout(filter_page);
-  filter_layout->setContentsMargins(0, 0, 0, 0);
-  filter_layout->addWidget(filter_tab_);
+  filter_tab_ = new FilterTab(data_.panel);
   connect(filter_tab_, &FilterTab::RunSearchClicked, this, &MainWindow::RunSearchClick);
-
-  auto* report_page = new QWidget;
-  report_page->setObjectName(QStringLiteral("TabSheet3"));
-  report_view_ = new QTableView(report_page);
+  report_view_ = new QTableView;
   report_view_->setObjectName(QStringLiteral("StringGrid2"));
   SetUpTable(report_view_, report_model_);
-  auto* report_layout = new QVBoxLayout(report_page);
-  report_layout->setContentsMargins(0, 0, 0, 0);
-  report_layout->addWidget(report_view_);
-
-  page_control_->addTab(journal_page, Text(" Содержимое журнала "));
-  page_control_->addTab(filter_page, Text("  Фильтры   "));
-  page_control_->addTab(report_page, Text("   Отчет   "));
+  add_page("TabSheet1", " Содержимое журнала ", journal_view_);
+  add_page("TabSheet2", "  Фильтры   ", filter_tab_);
+  add_page("TabSheet3", "   Отчет   ", report_view_);
   int table_width = 2 * journal_view_->frameWidth() +
                     journal_view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (int c = 0; c < kColumns; ++c)
@@ -487,6 +478,9 @@ void MainWindow::WaitForTransferEnd() {
 }
 
 void MainWindow::PerformTransferStep(const TransferAction& action) {
+  // A step handed over just before a cancellation is dropped like the rest.
+  if (transfer_ && transfer_->CancelRequested())
+    return;
   switch (action.step) {
     case TransferStep::kShowProgress:
       progress_->setValue(action.value);
@@ -526,6 +520,8 @@ void MainWindow::PerformTransferStep(const TransferAction& action) {
 }
 
 void MainWindow::DecodeReceived(const JournalImage& image) {
+  if (transfer_ && transfer_->CancelRequested())
+    return;
   DecodeOutcome outcome;
   try {
     ModelChange change(*journal_model_);

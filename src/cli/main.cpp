@@ -3,15 +3,18 @@
 // program's own texts, printed in UTF-8.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string>
 
 #include "cli_support.hpp"
 #include "files/line_io.hpp"
 #include "journal/error.hpp"
+#include "journal/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;
   journex::IgnoreFileSizeLimitSignal();
   CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
+  app.set_version_flag("--version", "journex-cli " + std::string(journex::kVersion));
   app.require_subcommand(1);
   int exit_code = kExitOk;
   for (CommandRegistrar add :

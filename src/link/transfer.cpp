@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "link/crc8.hpp"
 
@@ -119,6 +120,14 @@ Acknowledgement BuildAcknowledgement(unsigned index) {
   Acknowledgement ack = {0xAA, 0xFD, 0x0F, static_cast<std::uint8_t>(index & 0xFF), 0x00, 0};
   ack[5] = Crc8(std::span(ack).first(5));
   return ack;
+}
+
+TransferResult PortNotOpened(std::string port, PortOpenCause cause) {
+  return {.outcome = TransferOutcome::kNoAnswer,
+          .packets = 0,
+          .event_count = 0,
+          .port_cause = cause,
+          .port = std::move(port)};
 }
 
 TransferResult ReceiveJournal(ByteLink& link, JournalImage& image, const TransferControl& control) {

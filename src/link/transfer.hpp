@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "journal/image.hpp"
 #include "link/byte_link.hpp"
@@ -40,11 +41,30 @@ Acknowledgement BuildAcknowledgement(unsigned index);
 
 enum class TransferOutcome { kComplete, kIncomplete, kNoAnswer, kCancelled };
 
+// Why the port could not be opened. The serial port adapter finds it out
+// when opening fails; the transfer then ends at once with the no-answer
+// outcome, and its message names the port and this cause.
+enum class PortOpenCause {
+  kNone,          // the port was opened (or no port was involved)
+  kNoSuchDevice,  // no device by that name: adapter unplugged, no such port
+  kNoPermission,  // the user may not read and write the device
+  kBusy,          // another program holds the port
+  kOther,         // anything else: not a serial port, a driver failure, ...
+};
+
 struct TransferResult {
   TransferOutcome outcome = TransferOutcome::kNoAnswer;
   unsigned packets = 0;      // k: packets accepted
   unsigned event_count = 0;  // b: from the first accepted packet
+  // Set only when the port could not be opened: why, and the port's name
+  // as the user should see it (Windows-1251).
+  PortOpenCause port_cause = PortOpenCause::kNone;
+  std::string port = {};
 };
+
+// The result of a transfer that never began because `port` (Windows-1251)
+// could not be opened for `cause`: no answer, nothing received.
+TransferResult PortNotOpened(std::string port, PortOpenCause cause);
 
 struct TransferControl {
   // Read at the cancellation checks; true ends the transfer at once with

@@ -26,6 +26,36 @@ std::string CancelledStatus() {
   return Ru("Передача журнала прервана");
 }
 
+std::string PortNotOpenedText(const TransferResult& result) {
+  const char* reason = nullptr;
+  switch (result.port_cause) {
+    case PortOpenCause::kNone:
+      return {};
+    case PortOpenCause::kNoSuchDevice:
+      reason = "устройство не найдено";
+      break;
+    case PortOpenCause::kNoPermission:
+#ifdef _WIN32
+      reason = "нет прав доступа к устройству";
+#else
+      reason = "нет прав доступа к устройству (пользователь должен входить в группу dialout)";
+#endif
+      break;
+    case PortOpenCause::kBusy:
+      reason = "порт занят другой программой";
+      break;
+    case PortOpenCause::kOther:
+      reason = "устройство не открывается как последовательный порт";
+      break;
+  }
+  return Ru("Не удалось открыть порт ") + result.port + ": " + Ru(reason) + ".";
+}
+
+std::string NoAnswerMessage(const TransferResult& result) {
+  const std::string cause = PortNotOpenedText(result);
+  return cause.empty() ? NoTransferMessage() : NoTransferMessage() + "\n" + cause;
+}
+
 std::vector<TransferAction> TransferStartActions() {
   return {{TransferStep::kShowProgress, 0, {}},
           {TransferStep::kReadRunning, 0, {}},
@@ -49,7 +79,7 @@ std::vector<TransferAction> TransferFinishActions(const TransferResult& result) 
     add(S::kNormalCursor);
     add(S::kRepaint);
     add(S::kStatus, 0, NoAnswerStatus());
-    add(S::kMessageBox, 0, NoTransferMessage());
+    add(S::kMessageBox, 0, NoAnswerMessage(result));
   };
 
   switch (result.outcome) {

@@ -20,6 +20,14 @@ std::string CompleteStatus(unsigned b);   // "... Количество собы�
 std::string CompleteMessage(unsigned b);  // "... Всего " + b + " событий."
 std::string CancelledStatus();            // "Передача журнала прервана"
 
+// The line that names a port which could not be opened and why, e.g.
+// "Не удалось открыть порт /dev/ttyUSB0: порт занят другой программой.".
+// Empty when the result carries no such cause.
+std::string PortNotOpenedText(const TransferResult& result);
+// The no-answer message box: "Нет передачи от Ортис-340 КУЗ.", followed on
+// a second line by PortNotOpenedText when the port could not be opened.
+std::string NoAnswerMessage(const TransferResult& result);
+
 enum class TransferStep {
   kShowProgress,      // value: 0 to 100
   kStatus,            // text: the status bar's single text

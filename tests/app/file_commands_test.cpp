@@ -163,6 +163,16 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsAnErrorReportNamingIt) {
   EXPECT_NE(Logged("error")[0].find((dir / "folder.mes").string()), std::string::npos);
   EXPECT_TRUE(Logged("status").empty());
   EXPECT_FALSE(window().Data().state.journal_saved);
+
+  // Only the report fails: the journal file stays written and counts as
+  // saved, and no status text claims success.
+  fs::create_directory(dir / "week.doc");
+  log.clear();
+  SaveAll(dir / "week.mes");
+  EXPECT_EQ(Logged("error").size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(dir / "week.mes"));
+  EXPECT_TRUE(window().Data().state.journal_saved);
+  EXPECT_TRUE(Logged("status").empty());
 }
 
 // The closing check, case by case: what was done, the answers given, and

@@ -124,13 +124,15 @@ TEST_F(ReadFromPanel, ATransferThatStopsHalfWayDecodesWhatArrived) {
   ExpectIdle();
 }
 
-TEST_F(ReadFromPanel, APortThatCannotBeOpenedEndsAtOnceWithNoAnswer) {
-  Start({(dir / "no-such-tty").string()});
+TEST_F(ReadFromPanel, APortThatCannotBeOpenedEndsAtOnceWithNoAnswerAndSaysWhy) {
+  const std::string device = (dir / "no-such-tty").string();
+  Start({device});
   Click("ReadButton");
   ASSERT_TRUE(WaitForEnd(5000));
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"status: " + U(TransferRunningStatus()),
-                                               "status: " + U(NoAnswerStatus()),
-                                               "message: " + U(NoTransferMessage())}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "status: " + U(TransferRunningStatus()), "status: " + U(NoAnswerStatus()),
+                         "message: " + U(NoTransferMessage()) + "\nНе удалось открыть порт " +
+                             device + ": устройство не найдено."}));
   EXPECT_TRUE(IsJournalEmpty(window().Data().journal));
   EXPECT_TRUE(window().Data().state.journal_from_panel);
   ExpectIdle();

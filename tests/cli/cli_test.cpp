@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <utility>
 
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "files/report.hpp"
 #include "journal/decoder.hpp"
+#include "journal/version.hpp"
 #include "support/run_program.hpp"
 #include "support/test_support.hpp"
 
@@ -38,6 +41,17 @@ JournalImage ThreeEventImage() {
   b.Event(1, {.code = 16, .number = 5, .day = 1, .month = 3, .year = 7, .hour = 9, .partition = 2});
   b.Event(2, {.code = 20, .day = 1, .month = 3, .year = 7, .hour = 10});
   return b.Get();
+}
+
+TEST(Programs, VersionIsTheProjectsOne) {
+  // A version such as 1.0.0: configured, not left as a placeholder.
+  EXPECT_TRUE(std::regex_match(std::string(kVersion), std::regex(R"(\d+\.\d+\.\d+)"))) << kVersion;
+  for (const auto& [program, name] :
+       {std::pair{JOURNEX_CLI, "journex-cli"}, std::pair{O340_SIM, "o340-sim"}}) {
+    const Result r = test::RunProgram(program, {"--version"});
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.output, std::string(name) + " " + std::string(kVersion) + "\n");
+  }
 }
 
 TEST(CliDecode, WritesTheDecodedTableAsAJournalFile) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -130,16 +131,57 @@ TEST(ReadOverALine, InterruptCancelsWithoutWritingAnything) {
   EXPECT_FALSE(fs::exists(dir / "out.doc"));
 }
 
-TEST(ReadOverALine, AMissingPortGivesNoAnswerAtOnce) {
+// The no-answer texts at once, then one more line naming the port and the cause.
+void ExpectPortNotOpened(const std::string& output, const std::string& device,
+                         PortOpenCause cause) {
+  EXPECT_TRUE(Contains(output, NoAnswerStatus())) << output;
+  const std::string box = NoAnswerMessage(PortNotOpened(device, cause));
+  EXPECT_TRUE(Contains(output, box + "\n")) << output;
+  EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), 1);
+}
+
+TEST(ReadOverALine, APortThatCannotBeOpenedNamesThePortAndTheCause) {
   test::TempDir dir;
-  Process cli({JOURNEX_CLI, "read", "--port", (dir / "no-such-tty").string(), "-o",
-               (dir / "out.mes").string()},
+  const std::string missing = (dir / "no-such-tty").string();
+  Process cli({JOURNEX_CLI, "read", "--port", missing, "-o", (dir / "out.mes").string()},
               dir / "cli.txt");
   EXPECT_EQ(cli.Wait(10s), 1);
-  const std::string output = Text(dir / "cli.txt");
-  EXPECT_TRUE(Contains(output, NoAnswerStatus())) << output;
-  EXPECT_TRUE(Contains(output, NoTransferMessage())) << output;
+  ExpectPortNotOpened(Text(dir / "cli.txt"), missing, PortOpenCause::kNoSuchDevice);
   EXPECT_FALSE(fs::exists(dir / "out.mes"));
+
+  // A second read on a line that a first read is using.
+  const SimulatorOnPty sim = StartSimulatorOnPty(dir, {"--silent", "--give-up-s", "60"});
+  ASSERT_FALSE(sim.device.empty()) << Text(dir / "sim.txt");
+  Process first({JOURNEX_CLI, "read", "--port", sim.device, "-o", (dir / "first.mes").string()},
+                dir / "first.txt");
+  ASSERT_TRUE(WaitFor([&] { return Contains(Text(dir / "first.txt"), TransferRunningStatus()); }));
+  Process second({JOURNEX_CLI, "read", "--port", sim.device, "-o", (dir / "second.mes").string()},
+                 dir / "second.txt");
+  EXPECT_EQ(second.Wait(10s), 1);
+  ExpectPortNotOpened(Text(dir / "second.txt"), sim.device, PortOpenCause::kBusy);
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(5s), 1);
+
+  // A user who may not use the device. Only root can run a program as
+  // someone else here.
+  if (::geteuid() != 0 || ::system("command -v setpriv >/dev/null") != 0)
+    GTEST_SKIP() << "the permission case needs root and setpriv";
+  const fs::path program_dir = dir / "bin";  // somewhere the other user may run the tool from
+  fs::create_directory(program_dir);
+  fs::copy_file(JOURNEX_CLI, program_dir / "journex-cli");
+  fs::permissions(dir.path(), fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+  fs::permissions(program_dir, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+  fs::permissions(sim.device, fs::perms::owner_read | fs::perms::owner_write);
+  if (::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x " +
+                (program_dir / "journex-cli").string())
+                   .c_str()) != 0)
+    GTEST_SKIP() << "the temporary folder is out of the other user's reach";
+  Process denied({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                  (program_dir / "journex-cli").string(), "read", "--port", sim.device, "-o",
+                  "/nonexistent/out.mes"},
+                 dir / "denied.txt");
+  EXPECT_EQ(denied.Wait(10s), 1);
+  ExpectPortNotOpened(Text(dir / "denied.txt"), sim.device, PortOpenCause::kNoPermission);
 }
 
 }  // namespace

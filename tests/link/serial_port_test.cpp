@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace journex {
@@ -63,8 +64,19 @@ TEST(PanelPort, ExchangesSingleBytesOnAPseudoTerminal) {
   });
 }
 
-TEST(PanelPort, APortThatCannotBeOpenedEndsWithNoAnswerAtOnce) {
-  for (const char* device : {"/nonexistent/ttyS0", "/dev/null"}) {
+TEST(PanelPort, APortThatCannotBeOpenedEndsWithNoAnswerAtOnceAndSaysWhy) {
+  PseudoTerminal held_line;
+  std::unique_ptr<PanelPort> holder;  // another user of the line, as another program would be
+  RunOnTransferThread(
+      [&] { holder = std::make_unique<PanelPort>(PortSettings{held_line.path()}); });
+  ASSERT_TRUE(holder->IsOpen());
+
+  const std::pair<std::string, PortOpenCause> cases[] = {
+      {"/nonexistent/ttyS0", PortOpenCause::kNoSuchDevice},
+      {"/dev/null", PortOpenCause::kOther},
+      {held_line.path(), PortOpenCause::kBusy},
+  };
+  for (const auto& [device, cause] : cases) {
     SCOPED_TRACE(device);
     JournalImage image{};
     unsigned checks = 0;
@@ -78,7 +90,10 @@ TEST(PanelPort, APortThatCannotBeOpenedEndsWithNoAnswerAtOnce) {
     EXPECT_EQ(result.outcome, TransferOutcome::kNoAnswer);
     EXPECT_EQ(result.packets, 0u);
     EXPECT_EQ(checks, 0u);  // the protocol never ran, so no budget was waited out
+    EXPECT_EQ(result.port_cause, cause);
+    EXPECT_EQ(result.port, device);
   }
+  RunOnTransferThread([&] { holder.reset(); });
 }
 
 }  // namespace

@@ -107,6 +107,44 @@ TEST(TransferFinishActions, FollowTheOutcome) {
                                 "status Выполняется процесс передачи журнала в ПК. Ждите..."}));
 }
 
+TEST(PortNotOpened, TheNoAnswerMessageGetsASecondLineWithThePortAndTheCause) {
+  const std::pair<PortOpenCause, const char*> cases[] = {
+      {PortOpenCause::kNoSuchDevice,
+       "Не удалось открыть порт /dev/ttyUSB0: устройство не найдено."},
+#ifdef _WIN32
+      {PortOpenCause::kNoPermission,
+       "Не удалось открыть порт /dev/ttyUSB0: нет прав доступа к устройству."},
+#else
+      {PortOpenCause::kNoPermission,
+       "Не удалось открыть порт /dev/ttyUSB0: нет прав доступа к устройству (пользователь должен "
+       "входить в группу dialout)."},
+#endif
+      {PortOpenCause::kBusy, "Не удалось открыть порт /dev/ttyUSB0: порт занят другой программой."},
+      {PortOpenCause::kOther,
+       "Не удалось открыть порт /dev/ttyUSB0: устройство не открывается как последовательный "
+       "порт."},
+  };
+  for (const auto& [cause, line] : cases) {
+    const TransferResult result = PortNotOpened("/dev/ttyUSB0", cause);
+    EXPECT_EQ(result.outcome, TransferOutcome::kNoAnswer);
+    EXPECT_EQ(result.packets, 0u);
+    EXPECT_EQ(ToUtf8(PortNotOpenedText(result)), line);
+    // Everything but the message box's second line stays as it is.
+    std::vector<TransferAction> expected =
+        TransferFinishActions({.outcome = TransferOutcome::kNoAnswer});
+    ASSERT_EQ(expected.back().step, TransferStep::kMessageBox);
+    expected.back().text = NoTransferMessage() + "\n" + Ru(line);
+    EXPECT_EQ(TransferFinishActions(result), expected);
+  }
+  // A port name outside ASCII stays in the code page of the other texts.
+  EXPECT_EQ(ToUtf8(PortNotOpenedText(PortNotOpened(Ru("/dev/порт"), PortOpenCause::kBusy))),
+            "Не удалось открыть порт /dev/порт: порт занят другой программой.");
+  // No cause, no second line: a silent panel and a broken-off transfer.
+  EXPECT_EQ(PortNotOpenedText({.outcome = TransferOutcome::kNoAnswer}), "");
+  EXPECT_EQ(NoAnswerMessage({.outcome = TransferOutcome::kIncomplete, .packets = 3}),
+            NoTransferMessage());
+}
+
 TEST(PanelDevicePath, ComNamesAndDevicePaths) {
   const std::pair<const char*, const char*> cases[] = {
       {"com 1", "/dev/ttyS0"},

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/version.hpp"
 #include "journal_generator.hpp"
 #include "panel.hpp"
 
@@ -229,6 +230,7 @@ class Simulator {
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"o340-sim: plays the alarm panel on a serial line and sends it a journal"};
+  app.set_version_flag("--version", "o340-sim " + std::string(journex::kVersion));
   auto* device = app.add_option("--device", options.device, "Serial device the panel is on");
   auto* pty = app.add_flag("--pty", options.pty,
                            "Create a pseudo-terminal pair and print the PC side's device");

@@ -5,23 +5,57 @@
 #include <chrono>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "journal/text.hpp"
+
 namespace journex {
 namespace {
 
 constexpr int kByteTimeoutMs = 110;  // 100 ms per byte + 10 ms
 constexpr auto kSettleTime = std::chrono::milliseconds(300);
 
+// Why `port` failed to open `device`. Qt reports a device that another
+// program holds (its lock file, or exclusive use) as a permission error,
+// the same as a device the user may not use; the file's own access rights
+// tell the two apart.
+PortOpenCause OpenFailureCause(const QSerialPort& port, const std::string& device) {
+#ifndef _WIN32
+  struct stat info {};
+  if (::stat(device.c_str(), &info) != 0)
+    return errno == EACCES ? PortOpenCause::kNoPermission : PortOpenCause::kNoSuchDevice;
+  if (::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+    return PortOpenCause::kNoPermission;
+#endif
+  switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+      return PortOpenCause::kNoSuchDevice;
+    case QSerialPort::PermissionError:
+      return PortOpenCause::kBusy;
+    default:
+      return PortOpenCause::kOther;
+  }
+}
+
 }  // namespace
 
 struct PanelPort::Impl {
   QSerialPort port;
+  PortOpenCause open_failure = PortOpenCause::kNone;
 };
 
 PanelPort::PanelPort(const PortSettings& settings) : impl_(std::make_unique<Impl>()) {
   QSerialPort& port = impl_->port;
   port.setPortName(QString::fromStdString(settings.device));
-  if (!port.open(QIODevice::ReadWrite))
+  if (!port.open(QIODevice::ReadWrite)) {
+    impl_->open_failure = OpenFailureCause(port, settings.device);
     return;
+  }
   port.setBaudRate(settings.baud);
   port.setDataBits(QSerialPort::Data8);
   port.setParity(QSerialPort::NoParity);
@@ -39,6 +73,10 @@ PanelPort::~PanelPort() = default;
 
 bool PanelPort::IsOpen() const {
   return impl_->port.isOpen();
+}
+
+PortOpenCause PanelPort::OpenFailure() const {
+  return impl_->open_failure;
 }
 
 void PanelPort::Purge() {
@@ -90,7 +128,7 @@ TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage
                                       const TransferControl& control) {
   PanelPort port(settings);
   if (!port.IsOpen())
-    return {.outcome = TransferOutcome::kNoAnswer};
+    return PortNotOpened(ToCp1251(settings.device), port.OpenFailure());
   port.Purge();
   const TransferResult result = ReceiveJournal(port, image, control);
   port.Close();

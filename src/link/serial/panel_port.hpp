@@ -22,13 +22,16 @@ class PanelPort final : public ByteLink {
   // 8 data bits, no parity, one stop bit at `baud`, DTR and RTS raised
   // (a device that cannot raise them is used all the same), at most 110 ms
   // for every single-byte receive and send; then lets the line settle for
-  // 300 ms. A device that cannot be opened gives a closed port.
+  // 300 ms. A device that cannot be opened gives a closed port, and
+  // OpenFailure says why.
   explicit PanelPort(const PortSettings& settings);
   ~PanelPort() override;
   PanelPort(const PanelPort&) = delete;
   PanelPort& operator=(const PanelPort&) = delete;
 
   bool IsOpen() const;
+  // Why opening failed; kNone when the port was opened.
+  PortOpenCause OpenFailure() const;
   // Drops whatever is waiting in either direction.
   void Purge();
   void Close();
@@ -48,7 +51,8 @@ void RunOnTransferThread(const std::function<void()>& work);
 
 // The transfer's own work, on the calling thread: opens the port, purges
 // it, runs ReceiveJournal and closes the port whatever the outcome. A port
-// that cannot be opened ends at once with the no-answer outcome.
+// that cannot be opened ends at once with the no-answer outcome, carrying
+// the device and the cause (PortNotOpened).
 TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
                                       const TransferControl& control);
 

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a
+# temporary root and checks that everything lands where the menu entry, the
+# icon theme and the manual pages look for it, that the package installs
+# nothing outside /usr and has nothing to undo on removal, and that the
+# desktop and AppStream files pass their validators.
+#
+#   package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+cpack="$1" build="$2" source="$3" version="$4"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+need() {
+  command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+}
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man; do need "$tool"; done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The package.
+"$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+deb="$work/out/journex_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls "$work/out" >&2; echo "FAIL: no $(basename "$deb")" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = journex ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ -n "$(field Section)" ] || fail "no Section"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends="$(field Depends)"
+case "$depends" in *libc6*) ;; *) fail "Depends lacks libc6: $depends" ;; esac
+if [ -f "$build/src/link/serial/libjournex_serial.a" ]; then
+  case "$depends" in *libqt6serialport6*) ;; *) fail "Depends lacks the Qt serial port: $depends" ;; esac
+fi
+case "$depends" in *-dev*) fail "Depends names a development package: $depends" ;; esac
+
+# Removal undoes exactly the unpacking: no maintainer scripts, no
+# configuration files, and every path under /usr.
+dpkg-deb -e "$deb" "$work/control"
+extra="$(ls "$work/control" | grep -vx -e control -e md5sums || true)"
+[ -z "$extra" ] || fail "control files besides control and md5sums: $extra"
+outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./usr/' -e '^\./$' || true)"
+[ -z "$outside" ] || fail "installed outside /usr: $outside"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+usr="$root/usr"
+
+# The programs run from where they were unpacked and show the version.
+for program in journex-cli o340-sim; do
+  if [ -x "$usr/bin/$program" ]; then
+    out="$("$usr/bin/$program" --version)" || fail "$program --version failed"
+    [ "$out" = "$program $version" ] || fail "$program --version says '$out'"
+  else
+    fail "no $program in /usr/bin"
+  fi
+done
+
+# man finds each page by name in the unpacked tree, and groff reads it
+# without a warning.
+for page in journex-cli o340-sim; do
+  path="$(man -M "$usr/share/man" -w "$page" 2>/dev/null || true)"
+  [ "$path" = "$usr/share/man/man1/$page.1.gz" ] || { fail "man does not find $page: '$path'"; continue; }
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$path" 2>&1 >"$work/$page.txt")"
+  [ -z "$warnings" ] || fail "$page(1): $warnings"
+  grep -q "journex $version" "$work/$page.txt" || fail "$page(1) does not carry version $version"
+done
+
+for doc in README.md CHANGELOG.md LICENSE copyright; do
+  [ -s "$usr/share/doc/journex/$doc" ] || fail "no $doc in /usr/share/doc/journex"
+done
+
+# The changelog and the AppStream release list name this version first.
+first_changelog="$(grep -m1 '^## ' "$source/CHANGELOG.md" | awk '{print $2}')"
+[ "$first_changelog" = "$version" ] || fail "CHANGELOG.md begins with $first_changelog, not $version"
+metainfo_src="$(ls "$source"/data/*.metainfo.xml)"
+first_release="$(grep -m1 -o '<release version="[^"]*"' "$metainfo_src" | cut -d'"' -f2)"
+[ "$first_release" = "$version" ] || fail "the metainfo's newest release is $first_release"
+
+# The desktop files are valid as written, installed or not.
+desktop-file-validate "$source/data/journex.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$metainfo_src" >"$work/as.log" 2>&1 ||
+  { cat "$work/as.log" >&2; fail "appstreamcli validate"; }
+
+entry="$usr/share/applications/journex.desktop"
+if [ ! -x "$usr/bin/journex" ]; then
+  # Without the desktop program, no menu entry that would start nothing.
+  [ ! -e "$entry" ] || fail "a menu entry without the desktop program"
+else
+  out="$(QT_QPA_PLATFORM=offscreen "$usr/bin/journex" --version 2>/dev/null)" || fail "journex --version failed"
+  [ "$out" = "journex $version" ] || fail "journex --version says '$out'"
+  [ -f "$entry" ] || fail "no menu entry /usr/share/applications/journex.desktop"
+  desktop-file-validate "$entry" || fail "desktop-file-validate on the installed entry"
+  exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
+  [ -x "$usr/bin/$exec_program" ] || fail "Exec=$exec_program is not in /usr/bin"
+  icon="$(sed -n 's/^Icon=//p' "$entry")"
+  [ -f "$usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon"
+  pngs=("$usr"/share/icons/hicolor/*x*/apps/"$icon".png)
+  [ "${#pngs[@]}" -ge 3 ] && [ -f "${pngs[0]}" ] || fail "fewer than three bitmap icons"
+  for png in "${pngs[@]}"; do
+    [ -f "$png" ] || continue
+    size="$(basename "$(dirname "$(dirname "$png")")")"
+    read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$png")
+    actual="$(((w1 << 24) + (w2 << 16) + (w3 << 8) + w4))x$(((h1 << 24) + (h2 << 16) + (h3 << 8) + h4))"
+    [ "$actual" = "$size" ] || fail "icon in $size is $actual"
+  done
+  metainfo=("$usr"/share/metainfo/*.metainfo.xml)
+  if [ -f "${metainfo[0]}" ]; then
+    appstreamcli validate --no-net "${metainfo[0]}" >/dev/null 2>&1 || fail "installed metainfo"
+    launchable="$(grep -o '<launchable type="desktop-id">[^<]*' "${metainfo[0]}" | sed 's/.*>//')"
+    [ -f "$usr/share/applications/$launchable" ] || fail "launchable $launchable not installed"
+    for binary in $(grep -o '<binary>[^<]*' "${metainfo[0]}" | sed 's/.*>//'); do
+      [ -x "$usr/bin/$binary" ] || fail "metainfo provides $binary, not installed"
+    done
+  else
+    fail "no metainfo in /usr/share/metainfo"
+  fi
+  path="$(man -M "$usr/share/man" -w journex 2>/dev/null || true)"
+  [ -n "$path" ] || fail "man does not find journex"
+fi
+
+# cmake --install into another prefix keeps every file under it.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+stray="$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)"
+[ -z "$stray" ] || fail "installed outside the prefix: $stray"
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package $(basename "$deb"): $(dpkg-deb -c "$deb" | grep -vc '/$') files, all checks passed"
