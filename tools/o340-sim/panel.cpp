@@ -89,6 +89,28 @@ std::uint8_t PanelSession::PopByte(Time now) {
   return byte;
 }
 
+std::size_t PanelSession::CrossLine(std::uint8_t byte, std::array<std::uint8_t, 2>& arrived) {
+  switch (LineFault()) {
+    case kDropByte:
+      return 0;
+    case kRepeatByte:
+      arrived = {byte, byte};
+      return 2;
+    case kFlipBit:
+      arrived[0] = static_cast<std::uint8_t>(
+          byte ^ (1u << std::uniform_int_distribution<int>(0, 7)(line_random_)));
+      return 1;
+    case kInsertByte:
+      arrived = {
+          static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(line_random_)),
+          byte};
+      return 2;
+    default:
+      arrived[0] = byte;
+      return 1;
+  }
+}
+
 std::optional<std::uint8_t> PanelSession::TakeByte(Time now) {
   for (;;) {
     if (!line_extra_.empty()) {
@@ -98,46 +120,21 @@ std::optional<std::uint8_t> PanelSession::TakeByte(Time now) {
     }
     if (outgoing_.empty())
       return std::nullopt;
-    std::uint8_t byte = PopByte(now);
-    switch (LineFault()) {
-      case kDropByte:
-        continue;
-      case kRepeatByte:
-        line_extra_.push_back(byte);
-        break;
-      case kFlipBit:
-        byte ^=
-            static_cast<std::uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(line_random_));
-        break;
-      case kInsertByte:
-        line_extra_.push_back(byte);
-        byte = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(line_random_));
-        break;
-      default:
-        break;
-    }
-    return byte;
+    std::array<std::uint8_t, 2> arrived{};
+    const std::size_t count = CrossLine(PopByte(now), arrived);
+    if (count == 0)
+      continue;  // lost on the line: the next one follows
+    if (count == 2)
+      line_extra_.push_back(arrived[1]);
+    return arrived[0];
   }
 }
 
 void PanelSession::ByteFromPc(std::uint8_t byte) {
-  switch (LineFault()) {
-    case kDropByte:
-      return;
-    case kRepeatByte:
-      HearByte(byte);
-      break;
-    case kFlipBit:
-      byte ^=
-          static_cast<std::uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(line_random_));
-      break;
-    case kInsertByte:
-      HearByte(static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(line_random_)));
-      break;
-    default:
-      break;
-  }
-  HearByte(byte);
+  std::array<std::uint8_t, 2> arrived{};
+  const std::size_t count = CrossLine(byte, arrived);
+  for (std::size_t i = 0; i < count; ++i)
+    HearByte(arrived[i]);
 }
 
 void PanelSession::HearByte(std::uint8_t byte) {

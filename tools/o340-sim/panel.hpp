@@ -8,6 +8,7 @@
 // again. It ends after the last packet has been acknowledged.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -89,6 +90,9 @@ class PanelSession {
   void HearByte(std::uint8_t byte);
   // The fault a byte meets on the line: one of the chosen kinds, or 0.
   unsigned LineFault();
+  // What arrives at the other end when `byte` crosses the line: 0, 1 or 2
+  // bytes, put in `arrived`.
+  std::size_t CrossLine(std::uint8_t byte, std::array<std::uint8_t, 2>& arrived);
 
   journex::JournalImage image_;  // a copy: callers may pass a temporary
   PanelOptions options_;
