@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const unsigned count = EventCount(image);
   const unsigned slots = std::min<unsigned>(count, kMaxSlots);
-  fuzz::Require(outcome.events_not_received == count - slots, "events beyond the image counted");
+  // An error report ends the command: the outcome is not handed back then.
+  fuzz::Require(stopped || outcome.events_not_received == count - slots,
+                "events beyond the image counted");
   if (count == 0) {
     fuzz::Require(table.RowCount() == 2 && IsJournalEmpty(table), "event count 0 changes nothing");
     return 0;
