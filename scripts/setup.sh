@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, when missing.
 # With --windows, also what the Windows build and its check under wine need.
+# Further packages can be named as arguments (scripts/fuzz.sh names clang's).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   hyperfine time
   # the package and its test: icons, desktop and AppStream checks, manual pages
   dpkg-dev librsvg2-bin desktop-file-utils appstream man-db
+  "$@"
 )
 if [ "${1:-}" = --windows ]; then
   packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)

@@ -11,11 +11,13 @@
 #include <exception>
 #include <filesystem>
 
+#include "files/line_io.hpp"
 #include "journal/version.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 
 int main(int argc, char** argv) {
+  journex::IgnoreFileSizeLimitSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("journex"));
   QApplication::setApplicationVersion(QString::fromUtf8(

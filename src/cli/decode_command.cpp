@@ -6,6 +6,7 @@
 
 #include "cli_support.hpp"
 #include "files/commands.hpp"
+#include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "journal/decoder.hpp"
@@ -31,11 +32,11 @@ int RunDecode(const DecodeOptions& options) {
   const fs::path image_path = PathFromUtf8(options.image);
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(image_path, ec);
-  if (!ec && size > kImageSize)
+  if (!ec && size > kMaxImageFileBytes)
     throw too_long(size);
-  const std::string bytes = ReadFileBytes(image_path);
-  if (bytes.size() > kImageSize)
-    throw too_long(bytes.size());
+  // A device or pipe has no size to check beforehand: reading stops at the
+  // limit with an error report.
+  const std::string bytes = ReadFileBytes(image_path, kMaxImageFileBytes);
   JournalImage image{};
   std::copy(bytes.begin(), bytes.end(), image.begin());
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "cli_support.hpp"
+#include "files/line_io.hpp"
 #include "journal/error.hpp"
 #include "journal/platform.hpp"
 #include "journal/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;
+  journex::IgnoreFileSizeLimitSignal();
   journex::UseBinaryStandardStreams();
   std::vector<std::string> arguments = journex::Utf8Arguments(argc, argv);
   std::vector<char*> utf8_argv;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -20,14 +21,20 @@ namespace {
   throw ErrorReport(Ru("Ошибка: не удается записать файл \"") + PathText(path) + "\".");
 }
 
+// The temporary file's name: the target's name, hidden, with the process
+// and a counter after it. The longest name most file systems take is 255
+// bytes; a target's name near that length is shortened in the temporary
+// name, so that every name that can be saved at all can be saved safely.
 fs::path TemporaryNameBeside(const fs::path& target) {
+  constexpr std::size_t kLongestName = 255;
   static std::atomic<unsigned> counter{0};
-  // Unique per process and per write, so that two programs saving beside
-  // each other never share one.
-  fs::path name = ".";
-  name += target.filename();
-  name += ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
-  return target.parent_path() / name;
+  fs::path::string_type name = target.filename().native();
+  const std::string suffix_text =
+      ".tmp-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
+  const fs::path::string_type suffix(suffix_text.begin(), suffix_text.end());
+  if (1 + name.size() + suffix.size() > kLongestName)
+    name.resize(kLongestName - 1 - suffix.size());
+  return target.parent_path() / (fs::path::string_type(1, '.') + name + suffix);
 }
 
 [[noreturn]] void FailRead(const fs::path& path) {
@@ -111,8 +118,13 @@ std::string JoinLines(const Lines& lines) {
   return out;
 }
 
-std::string ReadFileBytes(const fs::path& path) {
+std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
+  if (fs::is_regular_file(path, ec)) {
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec)
+      CheckFileSize(path, size, max_bytes);
+  }
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : OpenFile(path, "rb");
   if (file == nullptr)
     FailRead(path);
@@ -128,8 +140,13 @@ std::string ReadFileBytes(const fs::path& path) {
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   char buffer[65536];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (bytes.size() + got > max_bytes) {
+      std::fclose(file);
+      CheckFileSize(path, bytes.size() + got, max_bytes);
+    }
     bytes.append(buffer, got);
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed)
@@ -137,8 +154,10 @@ std::string ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
-Lines ReadLines(const fs::path& path) {
-  return SplitLines(ReadFileBytes(path));
+Lines ReadLines(const fs::path& path, std::uintmax_t max_bytes) {
+  const std::string bytes = ReadFileBytes(path, max_bytes);
+  CheckLineCount(path, bytes);
+  return SplitLines(bytes);
 }
 
 void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
@@ -166,6 +185,12 @@ void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOut
   });
   if (!replaced)
     FailWrite(requested);
+}
+
+void IgnoreFileSizeLimitSignal() {
+#ifndef _WIN32
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void WriteLines(const fs::path& path, const Lines& lines) {

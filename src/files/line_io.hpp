@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/input_limits.hpp"
 
 namespace journex {
 
@@ -82,9 +85,12 @@ class ByteOutput {
 };
 
 // The whole content of a file; ErrorReport naming the file when it cannot
-// be read.
-std::string ReadFileBytes(const std::filesystem::path& path);
-Lines ReadLines(const std::filesystem::path& path);
+// be read, or holds more than `max_bytes` (checked before reading, and
+// again while reading a file that grows). ReadLines also refuses a file of
+// more than kMaxFileLines lines (input_limits.hpp).
+std::string ReadFileBytes(const std::filesystem::path& path,
+                          std::uintmax_t max_bytes = kMaxJournalFileBytes);
+Lines ReadLines(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxJournalFileBytes);
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to
 // the disk and renames it over the target. On any failure the target keeps
@@ -95,6 +101,12 @@ void WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 void WriteFileSafely(const std::filesystem::path& path,
                      const std::function<void(ByteOutput& out)>& produce);
 void WriteLines(const std::filesystem::path& path, const Lines& lines);
+
+// A write beyond the process's file-size limit then fails, and the safe
+// writer reports it and removes its temporary file, instead of the system
+// ending the program there (what SIGXFSZ does by default). The programs
+// call it once at start-up.
+void IgnoreFileSizeLimitSignal();
 
 // A path as Windows-1251 text, for titles and messages.
 std::string PathText(const std::filesystem::path& path);

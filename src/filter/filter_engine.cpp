@@ -1,5 +1,6 @@
 #include "filter/filter_engine.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "files/commands.hpp"
@@ -123,8 +124,14 @@ bool PartitionAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   return false;
 }
 
+// A day of the period: list positions turned into numbers in 64 bits, so
+// that no position can overflow.
+struct PeriodDay {
+  long long year, month, day;
+};
+
 // Year, month, day compared in that order.
-bool NotBefore(const CellDate& a, const CellDate& b) {
+bool NotBefore(const PeriodDay& a, const PeriodDay& b) {
   if (a.year != b.year)
     return a.year > b.year;
   if (a.month != b.month)
@@ -139,9 +146,10 @@ bool PeriodAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
     return false;
   if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12)
     return false;
-  const CellDate from{c.day_from + 1, c.month_from + 1, c.year_from + 6};
-  const CellDate to{c.day_to + 1, c.month_to + 1, c.year_to + 6};
-  return NotBefore(date, from) && NotBefore(to, date);
+  const PeriodDay day{date.year, date.month, date.day};
+  const PeriodDay from{c.year_from + 6LL, c.month_from + 1LL, c.day_from + 1LL};
+  const PeriodDay to{c.year_to + 6LL, c.month_to + 1LL, c.day_to + 1LL};
+  return NotBefore(day, from) && NotBefore(to, day);
 }
 
 bool EventTypeAdmits(const JournalTable& t, int r, const FilterCriteria& c) {

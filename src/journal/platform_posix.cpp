@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "journal/platform.hpp"
+#include "journal/safe_write_hook.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -62,6 +63,8 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
     ok = ::fsync(fd) == 0;
   if (::close(fd) != 0)
     ok = false;
+  if (ok && testing::before_replacing_file != nullptr)
+    testing::before_replacing_file(target);
   if (ok)
     ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

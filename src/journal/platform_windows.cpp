@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "journal/platform.hpp"
+#include "journal/safe_write_hook.hpp"
 #include "journal/win32_file_calls.hpp"
 
 namespace journex {
@@ -99,6 +100,8 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
     ok = calls.flush_file_buffers(file) != FALSE;
   if (calls.close_handle(file) == FALSE)
     ok = false;
+  if (ok && testing::before_replacing_file != nullptr)
+    testing::before_replacing_file(target);
   if (ok) {
     ok = calls.move_file(temp.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

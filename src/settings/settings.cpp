@@ -45,7 +45,7 @@ LoadedSettings LoadSettings(const fs::path& dir) {
   if (!fs::is_regular_file(file, ec))
     return loaded;
   try {
-    loaded.state.file_lines = ReadLines(file);
+    loaded.state.file_lines = ReadLines(file, kMaxSettingsFileBytes);
   } catch (const ErrorReport& e) {
     loaded.error = e.Text();
     return loaded;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "journal/text.hpp"
@@ -215,6 +216,67 @@ TEST(FilterEngine, PeriodEdges) {
   JournalTable report;
   FilterJournal(journal, criteria, report);
   EXPECT_EQ(report.Cell(kDateColumn, 1), "01.01.05");
+}
+
+// Criteria are read from list positions, but the engine holds to its rules
+// for any position: no overflow at the ends of int, and a range of every
+// RPD number takes no longer than a narrow one.
+TEST(FilterEngine, ListPositionsAtTheEndsOfInt) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const JournalTable journal = Journal({
+      {{"01.03.07", "10:00:00", "", "", "", "РПД №0"}},           // 1
+      {{"02.03.07", "10:00:00", "", "", "", "РПД №05"}},          // 2
+      {{"03.03.07", "10:00:00", "", "", "", "РПД №2147483648"}},  // 3
+      {{"04.03.07", "10:00:00", "", "", "", "РПД №-3"}},          // 4
+      {{"05.03.07", "10:00:00", "", "", "", "РПД №-0"}},          // 5
+      {{"06.03.07", "10:00:00", "", "", "", "РПД №2147483649"}},  // 6
+  });
+  struct Case {
+    const char* name;
+    std::function<void(FilterCriteria&)> choose;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"every RPD number: only texts that Decimal writes",
+       [&](FilterCriteria& c) {
+         c.by_system = c.rpd = true;
+         c.rpd_from = kMin, c.rpd_to = kMax;
+       },
+       {1, 3, 4}},
+      {"the last position only",
+       [&](FilterCriteria& c) {
+         c.by_system = c.rpd = true;
+         c.rpd_from = kMax, c.rpd_to = kMax;
+       },
+       {3}},
+      {"a period to the last positions",
+       [&](FilterCriteria& c) {
+         c.by_date = true;
+         c.day_to = c.month_to = c.year_to = kMax;
+       },
+       {1, 2, 3, 4, 5, 6}},
+      {"a period from the last positions",
+       [&](FilterCriteria& c) {
+         c.by_date = true;
+         c.day_from = c.month_from = c.year_from = kMax;
+       },
+       {}},
+      {"a period from the first positions",
+       [&](FilterCriteria& c) {
+         c.by_date = true;
+         c.day_from = c.month_from = c.year_from = kMin;
+         c.day_to = 4, c.month_to = 2, c.year_to = 1;
+       },
+       {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    FilterCriteria criteria;
+    c.choose(criteria);
+    JournalTable report;
+    FilterJournal(journal, criteria, report);
+    EXPECT_EQ(AdmittedRows(journal, report), c.rows) << c.name;
+  }
 }
 
 TEST(FilterEngine, NormalisesEndsBeforeStartsAndWritesThemBack) {

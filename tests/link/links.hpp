@@ -91,6 +91,8 @@ class PanelLink : public ByteLink {
     panel.ByteFromPc(byte);
   }
 
+  o340::Time Now() const { return now_; }
+
   o340::PanelSession panel;
   std::string log;
   std::vector<std::uint8_t> sent;

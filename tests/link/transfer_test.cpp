@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "journal_generator.hpp"
 #include "links.hpp"
 #include "support/test_support.hpp"
+#include "support/transfer_audit.hpp"
 
 namespace journex {
 namespace {
@@ -129,6 +131,41 @@ TEST(ReceiveJournal, PanelFaultsAreRecoveredFrom) {
   EXPECT_EQ(run.result.packets, 17u);
   EXPECT_TRUE(SamePrefix(image, sent, 17 * kPayloadSize));
   EXPECT_EQ(link.panel.PacketsSent(), 19u);  // packets 2 and 5 went twice
+}
+
+// Many transfers over a noisy line (bytes dropped, repeated, changed and
+// added, both ways, at rates from 1 in 500 to 1 in 25): each ends with an
+// outcome the protocol allows, stores only whole packets with a correct
+// CRC, and ends within its budget once the panel falls silent.
+TEST(ReceiveJournal, NoisyLinesNeverStoreABadPacket) {
+  const double rates[] = {0.002, 0.005, 0.01, 0.04};
+  const unsigned kinds[] = {o340::kAllLineFaults, o340::kDropByte, o340::kRepeatByte,
+                            o340::kFlipBit, o340::kInsertByte};
+  int complete = 0, runs = 0;
+  unsigned faults = 0;
+  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+    const unsigned events = 8 + seed % 90;  // 6 to 16 packets
+    const JournalImage sent = o340::GenerateJournalImage({.events = events, .seed = seed});
+    o340::PanelOptions options;
+    options.give_up_after = std::chrono::seconds(10);
+    options.faults.seed = seed;
+    options.faults.line_fault_rate = rates[seed % 4];
+    options.faults.line_fault_kinds = kinds[seed % 5];
+    PanelLink panel(sent, options);
+    test::RecordingLink link(panel, [&panel] { return panel.Now(); });
+    JournalImage image;
+    image.fill(0xEE);
+    const TransferResult result = ReceiveJournal(link, image);
+    ++runs;
+    faults += panel.panel.LineFaults();
+    complete += result.outcome == TransferOutcome::kComplete ? 1 : 0;
+    EXPECT_EQ(test::AuditTransfer(link, result, image, 0xEE, std::chrono::milliseconds(110)), "")
+        << "seed " << seed << ", rate " << options.faults.line_fault_rate << ", "
+        << panel.panel.LineFaults() << " line faults";
+  }
+  // The noise is real, and most transfers get through it.
+  EXPECT_GT(faults, 2u * runs);
+  EXPECT_GT(complete, runs * 3 / 4);
 }
 
 TEST(ReceiveJournal, SilenceAfterThreePacketsIsIncomplete) {

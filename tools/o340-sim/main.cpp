@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "journal/version.hpp"
 #include "journal_generator.hpp"
@@ -45,6 +46,8 @@ struct Options {
   unsigned linger_ms = 1000;
   std::optional<unsigned> packets;
   o340::PanelFaults faults;
+  std::optional<std::uint32_t> fault_seed;
+  std::vector<std::string> line_fault_kinds;
   bool quiet = false;
 };
 
@@ -127,6 +130,7 @@ class Simulator {
         line_(line),
         session_(image, {.packets = options.packets,
                          .resend_after = milliseconds(options.resend_ms),
+                         .give_up_after = std::nullopt,
                          .faults = options.faults}),
         byte_time_(nanoseconds(10'000'000'000LL / options.baud)),
         start_(Clock::now()) {}
@@ -205,9 +209,9 @@ class Simulator {
 
   void Report(const char* what) const {
     if (!options_.quiet)
-      std::fprintf(stderr, "o340-sim: %s: %u of %u packets acknowledged, %u sent\n", what,
-                   session_.PacketsAcknowledged(), session_.PacketsToSend(),
-                   session_.PacketsSent());
+      std::fprintf(stderr, "o340-sim: %s: %u of %u packets acknowledged, %u sent, %u line faults\n",
+                   what, session_.PacketsAcknowledged(), session_.PacketsToSend(),
+                   session_.PacketsSent(), session_.LineFaults());
   }
 
   const Options& options_;
@@ -261,11 +265,29 @@ int main(int argc, char** argv) {
   app.add_option("--silent-after", options.faults.silent_after,
                  "Fault: fall silent after K packets have been acknowledged");
   app.add_flag("--silent", options.faults.silent, "Fault: never send anything");
+  app.add_option("--line-faults", options.faults.line_fault_rate,
+                 "Fault: a noisy line, both ways; each byte meets a fault with this chance")
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--line-fault-kinds", options.line_fault_kinds,
+                 "Faults of the noisy line: any of drop, repeat, flip, insert (default all)")
+      ->delimiter(',')
+      ->check(CLI::IsMember({"drop", "repeat", "flip", "insert"}));
+  app.add_option("--fault-seed", options.fault_seed,
+                 "Random seed of the noise and the noisy line (default: --seed)");
   app.add_flag("-q,--quiet", options.quiet, "No summary on standard error");
   CLI11_PARSE(app, argc, argv);
   if (options.device.empty() && !options.pty)
     Fail("choose --device PATH or --pty");
-  options.faults.seed = options.seed;
+  options.faults.seed = options.fault_seed.value_or(options.seed);
+  if (!options.line_fault_kinds.empty()) {
+    options.faults.line_fault_kinds = 0;
+    for (const std::string& kind : options.line_fault_kinds) {
+      options.faults.line_fault_kinds |= kind == "drop"     ? o340::kDropByte
+                                         : kind == "repeat" ? o340::kRepeatByte
+                                         : kind == "flip"   ? o340::kFlipBit
+                                                            : o340::kInsertByte;
+    }
+  }
 
   ::prctl(PR_SET_TIMERSLACK, 1UL);  // wake up on time: the pacing is in microseconds
   const journex::JournalImage image = LoadImage(options);

@@ -11,7 +11,8 @@ using journex::kPacketSize;
 PanelSession::PanelSession(const journex::JournalImage& image, const PanelOptions& options)
     : image_(image),
       options_(options),
-      packets_(options.packets.value_or(journex::PacketsToAccept(journex::EventCount(image)))) {
+      packets_(options.packets.value_or(journex::PacketsToAccept(journex::EventCount(image)))),
+      line_random_(options.faults.seed ^ 0x5EEDu) {
   if (options_.faults.silent) {
     state_ = State::kSilent;
     return;
@@ -59,9 +60,22 @@ void PanelSession::QueuePacket() {
   state_ = State::kSending;
 }
 
-std::optional<std::uint8_t> PanelSession::TakeByte(Time now) {
-  if (outgoing_.empty())
-    return std::nullopt;
+unsigned PanelSession::LineFault() {
+  const PanelFaults& f = options_.faults;
+  if (f.line_fault_rate <= 0 || (f.line_fault_kinds & kAllLineFaults) == 0)
+    return 0;
+  if (std::uniform_real_distribution<double>(0, 1)(line_random_) >= f.line_fault_rate)
+    return 0;
+  for (;;) {
+    const unsigned kind = 1u << std::uniform_int_distribution<int>(0, 3)(line_random_);
+    if ((f.line_fault_kinds & kind) != 0) {
+      ++line_faults_;
+      return kind;
+    }
+  }
+}
+
+std::uint8_t PanelSession::PopByte(Time now) {
   const std::uint8_t byte = outgoing_.front();
   outgoing_.pop_front();
   // Noise and echoes come before the packet in the queue.
@@ -75,7 +89,55 @@ std::optional<std::uint8_t> PanelSession::TakeByte(Time now) {
   return byte;
 }
 
+std::size_t PanelSession::CrossLine(std::uint8_t byte, std::array<std::uint8_t, 2>& arrived) {
+  switch (LineFault()) {
+    case kDropByte:
+      return 0;
+    case kRepeatByte:
+      arrived = {byte, byte};
+      return 2;
+    case kFlipBit:
+      arrived[0] = static_cast<std::uint8_t>(
+          byte ^ (1u << std::uniform_int_distribution<int>(0, 7)(line_random_)));
+      return 1;
+    case kInsertByte:
+      arrived = {
+          static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(line_random_)),
+          byte};
+      return 2;
+    default:
+      arrived[0] = byte;
+      return 1;
+  }
+}
+
+std::optional<std::uint8_t> PanelSession::TakeByte(Time now) {
+  for (;;) {
+    if (!line_extra_.empty()) {
+      const std::uint8_t byte = line_extra_.front();
+      line_extra_.pop_front();
+      return byte;
+    }
+    if (outgoing_.empty())
+      return std::nullopt;
+    std::array<std::uint8_t, 2> arrived{};
+    const std::size_t count = CrossLine(PopByte(now), arrived);
+    if (count == 0)
+      continue;  // lost on the line: the next one follows
+    if (count == 2)
+      line_extra_.push_back(arrived[1]);
+    return arrived[0];
+  }
+}
+
 void PanelSession::ByteFromPc(std::uint8_t byte) {
+  std::array<std::uint8_t, 2> arrived{};
+  const std::size_t count = CrossLine(byte, arrived);
+  for (std::size_t i = 0; i < count; ++i)
+    HearByte(arrived[i]);
+}
+
+void PanelSession::HearByte(std::uint8_t byte) {
   // Only a panel waiting for an acknowledgement listens; it echoes every
   // byte it hears.
   if (state_ != State::kAwaitingAck)
@@ -98,7 +160,15 @@ void PanelSession::ByteFromPc(std::uint8_t byte) {
 }
 
 void PanelSession::Advance(Time now) {
-  if (state_ == State::kAwaitingAck && now - waiting_since_ >= options_.resend_after)
+  if (state_ != State::kAwaitingAck)
+    return;
+  if (options_.give_up_after && now - waiting_since_ >= *options_.give_up_after) {
+    state_ = State::kSilent;
+    outgoing_.clear();
+    line_extra_.clear();
+    return;
+  }
+  if (now - waiting_since_ >= options_.resend_after)
     QueuePacket();
 }
 

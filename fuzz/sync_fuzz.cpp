@@ -1,0 +1,103 @@
+// Synchronisation over a journal and a chosen file, both arbitrary, with
+// the questions answered by the input: the command refuses, ends or merges;
+// a merged list keeps every journal line in order, and trimming keeps a
+// tail of it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "archive/archive_output.hpp"
+#include "archive/synchronise.hpp"
+#include "files/journal_file.hpp"
+#include "files/line_io.hpp"
+#include "fuzz_input.hpp"
+#include "journal/error.hpp"
+#include "journal/journal_table.hpp"
+#include "journal/text.hpp"
+#include "settings/settings.hpp"
+
+using namespace journex;
+
+namespace {
+
+// Answers from the bits of one byte: bits 0 to 6 answer the questions in
+// turn (1 is No), bit 7 cancels the file dialog. The chosen file is written
+// to the scratch folder when the dialog is reached.
+class FuzzDialogs : public SyncDialogs {
+ public:
+  FuzzDialogs(std::uint8_t answers, std::string_view file) : answers_(answers), file_(file) {}
+
+  bool Ask(const std::string&) override {
+    const bool no = asked_ < 7 && ((answers_ >> asked_) & 1) != 0;
+    ++asked_;
+    return !no;
+  }
+  void ShowSettings() override {}
+  std::optional<std::filesystem::path> ChooseFile() override {
+    if ((answers_ & 0x80) != 0)
+      return std::nullopt;
+    const std::filesystem::path path = fuzz::ScratchFolder::Path() / "chosen.mes";
+    fuzz::PutFile(path, file_);
+    return path;
+  }
+
+ private:
+  std::uint8_t answers_;
+  std::string_view file_;
+  int asked_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  const std::uint8_t answers = input.Byte();
+  const int archive_days = 1 + input.Byte() % kMaxArchiveDays;
+  // The journal table holds the event lines before the separator, one row
+  // each; the chosen file is what follows it.
+  Lines journal_lines = SplitLines(input.Until("\n%%\n"));
+  const std::string_view file = input.Rest();
+  journal_lines.insert(journal_lines.begin(),
+                       Decimal(static_cast<long long>(journal_lines.size())));
+  JournalTable journal = MakeStartupJournalTable();
+  ClearJournalTable(journal);
+  FillJournalFromLines(journal_lines, journal);
+
+  FuzzDialogs dialogs(answers, file);
+  SyncResult result;
+  try {
+    result = SynchroniseJournal(journal, dialogs);
+  } catch (const ErrorReport&) {
+    return 0;
+  }
+  if (result.kind != SyncResult::kMerged) {
+    fuzz::Require(result.merged.empty(), "nothing merged on a refusal");
+    return 0;
+  }
+  const Lines merged = result.MergedLines();
+  fuzz::Require(!merged.empty() && merged[0] == Decimal(static_cast<long long>(merged.size()) - 1),
+                "merged count line");
+  // The journal's rows stand together, in order, in every join.
+  const Lines journal_saved = BuildJournalLines(journal);
+  fuzz::Require(std::search(merged.begin() + 1, merged.end(), journal_saved.begin() + 1,
+                            journal_saved.end()) != merged.end(),
+                "journal rows kept together and in order");
+
+  Lines archive;
+  try {
+    archive = TrimToArchiveDays(merged, archive_days);
+  } catch (const ErrorReport&) {
+    return 0;  // a line too short to give its date: nothing is written
+  }
+  fuzz::Require(archive[0] == Decimal(static_cast<long long>(archive.size()) - 1),
+                "archive count line");
+  fuzz::Require(archive.size() <= merged.size() &&
+                    std::equal(archive.begin() + 1, archive.end(),
+                               merged.end() - static_cast<std::ptrdiff_t>(archive.size() - 1)),
+                "archive is the newest part of the merged list");
+  const Lines report = BuildArchiveReportLines(archive, "Archive_Journex-KUZ.doc");
+  fuzz::Require(report.size() == archive.size() + 4, "one report row per archive line");
+  return 0;
+}

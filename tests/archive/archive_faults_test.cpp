@@ -1,0 +1,118 @@
+// The archive and its report on a failing disk, and a synchronisation
+// killed while the archive is being replaced: the archive never loses a
+// line.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "archive/archive_output.hpp"
+#include "journal/error.hpp"
+#include "journal/safe_write_hook.hpp"
+#include "journal/text.hpp"
+#include "support/disk_faults.hpp"
+#include "support/test_support.hpp"
+#include "sync_fixture.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileLines;
+using test::OnDay;
+
+const std::string kArchive = kArchiveFileName;
+const std::string kReport = "Archive_Journex-KUZ.doc";
+
+std::vector<std::string> OldEvents() {
+  return {OnDay(1, 1), OnDay(2, 1)};
+}
+
+// The journal read after the archive: it begins with the archive's last
+// event, so synchronisation appends the rest (the archive's usual growth),
+// enough to make the new archive and report larger than a page.
+JournalTable NewJournal() {
+  std::vector<std::string> events{OnDay(2, 1)};
+  for (int day = 3; day <= 28; ++day) {
+    events.push_back(OnDay(day, 1, " first event of the day"));
+    events.push_back(OnDay(day, 2, " second event of the day"));
+  }
+  return test::JournalOf(events);
+}
+
+// The archive, its report, and a copy of the archive to choose: the
+// archive is written beside the chosen file, which can be the archive
+// itself or another journal file in its folder.
+void PrepareArchive(const fs::path& dir) {
+  const Lines archive = FileLines(OldEvents());
+  WriteLines(dir / kArchive, archive);
+  WriteLines(dir / kReport, BuildArchiveReportLines(archive, kReport));
+  WriteLines(dir / "copy.mes", archive);
+}
+
+// Synchronisation with the copy of the archive as the chosen file, every
+// question answered Yes; success is the completion status being shown.
+test::CommandOutcome Synchronise(const fs::path& dir) {
+  test::ScriptedDialogs yes;
+  yes.file = dir / "copy.mes";
+  test::CommandOutcome outcome;
+  try {
+    outcome.success =
+        SynchroniseIntoArchive(NewJournal(), yes, {366, true}).kind == SyncResult::kMerged;
+  } catch (const ErrorReport& e) {
+    outcome.shown = e.Text();
+  }
+  return outcome;
+}
+
+TEST(ArchiveFaults, ArchiveAndReportOnAFailingDisk) {
+  test::WriteScenario scenario;
+  scenario.files = {kArchive, kReport};
+  scenario.prepare = PrepareArchive;
+  scenario.run = [](const fs::path& dir, int) { return Synchronise(dir); };
+  test::ExpectSafeUnderDiskFaults(scenario);
+}
+
+// The process is killed after the new archive (or its report) has been
+// written to its temporary file and flushed, just before it replaces the
+// file: the replaced file is whole, old or new, never partly written.
+TEST(ArchiveFaults, KilledBeforeReplacingLeavesThePreviousFile) {
+  test::TempDir clean;
+  PrepareArchive(clean.path());
+  ASSERT_TRUE(Synchronise(clean.path()).success);
+  const std::string new_archive = ReadFileBytes(clean / kArchive);
+
+  for (int killed_at : {1, 2}) {  // the archive, then its report
+    SCOPED_TRACE(killed_at == 1 ? "killed before replacing the archive"
+                                : "killed before replacing the report");
+    test::TempDir dir;
+    PrepareArchive(dir.path());
+    const auto before = test::FolderContents(dir.path());
+    static int writes_left;
+    writes_left = killed_at;
+    const test::ChildEnd end = test::RunInChild([&] {
+      testing::before_replacing_file = [](const fs::path&) {
+        if (--writes_left == 0)
+          std::raise(SIGKILL);
+      };
+      Synchronise(dir.path());
+      return std::string("not killed");
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.report;
+
+    const auto after = test::FolderContents(dir.path());
+    EXPECT_EQ(after.at(kArchive), killed_at == 1 ? before.at(kArchive) : new_archive);
+    EXPECT_EQ(after.at(kReport), before.at(kReport));
+    // The temporary file of the interrupted write is all that was added.
+    EXPECT_EQ(after.size(), before.size() + 1);
+
+    // The same synchronisation again completes what the kill stopped.
+    const test::CommandOutcome again = Synchronise(dir.path());
+    EXPECT_TRUE(again.success) << ToUtf8(again.shown);
+    EXPECT_EQ(ReadFileBytes(dir / kArchive), new_archive);
+    EXPECT_EQ(ReadFileBytes(dir / kReport), ReadFileBytes(clean / kReport));
+  }
+}
+
+}  // namespace
+}  // namespace journex

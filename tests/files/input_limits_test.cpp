@@ -1,0 +1,108 @@
+// The largest inputs the program reads, and what happens beyond them.
+#include "files/input_limits.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "archive/synchronise.hpp"
+#include "files/commands.hpp"
+#include "files/journal_file.hpp"
+#include "files/line_io.hpp"
+#include "journal/error.hpp"
+#include "journal/text.hpp"
+#include "settings/settings.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of `size` bytes that takes no room on the disk: the refusal must
+// come before any of it is read.
+void MakeSparseFile(const fs::path& path, std::uintmax_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+std::string ErrorOf(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const ErrorReport& e) {
+    return e.Text();
+  }
+  return "(no error report)";
+}
+
+TEST(InputLimits, JournalFileBeyondTheLimitIsRefusedBeforeReading) {
+  test::TempDir dir;
+  const fs::path big = dir / "big.mes";
+  MakeSparseFile(big, kMaxJournalFileBytes + 1);
+  JournalTable journal = MakeStartupJournalTable();
+  JournalTable report = MakeStartupJournalTable();
+  const std::string error = ErrorOf([&] { OpenJournalFile(big, journal, report); });
+  EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);
+  EXPECT_NE(error.find(Decimal(kMaxJournalFileBytes)), std::string::npos) << ToUtf8(error);
+  EXPECT_TRUE(IsJournalEmpty(journal));  // Open emptied both tables first
+}
+
+TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefused) {
+  test::TempDir dir;
+  const fs::path many = dir / "many.mes";
+  WriteFileSafely(many, std::string(kMaxFileLines + 1, '\n'));
+  const std::string error = ErrorOf([&] { ReadLines(many); });
+  EXPECT_NE(error.find(PathText(many)), std::string::npos) << ToUtf8(error);
+  EXPECT_NE(error.find(Decimal(kMaxFileLines)), std::string::npos) << ToUtf8(error);
+}
+
+TEST(InputLimits, LinesAreCountedAsTheyAreSplit) {
+  for (const char* bytes :
+       {"", "a", "a\r\n", "a\r\nb", "\r\r\n\n", "\n\r", "a\rb\nc\r\n", "R\r\n\r\n\r"}) {
+    EXPECT_EQ(CountLines(bytes), SplitLines(bytes).size()) << '"' << bytes << '"';
+  }
+  const std::string with_nul("a\nb\0c\nd\n", 8);
+  EXPECT_EQ(CountLines(with_nul), SplitLines(with_nul).size());
+}
+
+TEST(InputLimits, ReadingAnEndlessStreamStopsAtTheLimit) {
+  const std::string error = ErrorOf([] { ReadFileBytes("/dev/zero", 1000); });
+  EXPECT_NE(error.find("/dev/zero"), std::string::npos) << ToUtf8(error);
+}
+
+TEST(InputLimits, SettingsFileBeyondTheLimitGivesTheDefaultsAndStaysAsItIs) {
+  test::TempDir dir;
+  const fs::path file = dir / kSettingsFileName;
+  MakeSparseFile(file, kMaxSettingsFileBytes + 1);
+  const LoadedSettings loaded = LoadSettings(dir.path());
+  EXPECT_NE(loaded.error.find(PathText(file)), std::string::npos) << ToUtf8(loaded.error);
+  EXPECT_EQ(loaded.state.archive_days, kDefaultArchiveDays);
+  EXPECT_TRUE(loaded.state.report_as_doc);
+  EXPECT_EQ(fs::file_size(file), kMaxSettingsFileBytes + 1);
+}
+
+TEST(InputLimits, SynchronisationRefusesAChosenFileBeyondTheLimit) {
+  test::TempDir dir;
+  const fs::path big = dir / "Archive_Journex-KUZ.mes";
+  MakeSparseFile(big, kMaxJournalFileBytes + 1);
+  JournalTable journal;
+  FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
+  struct Yes : SyncDialogs {
+    fs::path file;
+    bool Ask(const std::string&) override { return true; }
+    void ShowSettings() override {}
+    std::optional<fs::path> ChooseFile() override { return file; }
+  } dialogs;
+  dialogs.file = big;
+  const std::string error = ErrorOf([&] { SynchroniseJournal(journal, dialogs); });
+  EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);
+}
+
+}  // namespace
+}  // namespace journex
