@@ -34,8 +34,9 @@ cmake --build "$build_dir" -j "$(nproc)"
 # Inputs as long as a whole journal image, or a whole transfer on the line.
 declare -A max_len=([decoder]=16000 [transfer]=20000)
 # The part of the core each target reads bytes into.
-declare -A folder=([decoder]=src/journal [journal_file]=src/files [settings]=src/settings
-                   [sync]=src/archive [transfer]=src/link [filter]=src/filter)
+declare -A folder=([decoder]=src/journal [journal_file]="src/files src/journal/journal_table.cpp"
+                   [settings]=src/settings [sync]="src/archive src/journal/timestamp.cpp"
+                   [transfer]=src/link [filter]=src/filter)
 
 found=0
 if ((seconds > 0)); then
@@ -76,7 +77,7 @@ if ((coverage)); then
     llvm-profdata merge -o "$cov_dir/$target.profdata" "$cov_dir/$target.profraw"
     echo "== coverage of ${folder[$target]} by fuzz_$target's corpus"
     llvm-cov report "$cov_dir/fuzz/fuzz_${target}_replay" -instr-profile="$cov_dir/$target.profdata" \
-      "${folder[$target]}"
+      ${folder[$target]}
   done
 fi
 exit "$found"

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
 #include "journal/error.hpp"
 #include "journal/text.hpp"
@@ -352,7 +353,9 @@ SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
     return {};
   if (chosen != nullptr)
     *chosen = *path;
-  return MergeWithFile(journal, std::make_shared<const std::string>(ReadFileBytes(*path)), dialogs);
+  auto text = std::make_shared<const std::string>(ReadFileBytes(*path));
+  CheckLineCount(*path, *text);
+  return MergeWithFile(journal, std::move(text), dialogs);
 }
 
 }  // namespace journex

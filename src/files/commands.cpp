@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
 #include "journal/text.hpp"
 
@@ -76,6 +77,7 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
   ClearJournalTable(report);
   ClearJournalTable(journal);
   auto text = std::make_shared<const std::string>(ReadFileBytes(path));
+  CheckLineCount(path, *text);
   if (!CheckJournalText(*text))
     return OpenOutcome::kRejected;
   FillJournalFromText(std::move(text), journal);

@@ -32,6 +32,10 @@ std::size_t CountLines(std::string_view bytes) {
 }
 
 void CheckLineCount(const std::filesystem::path& path, std::string_view bytes) {
+  // A line takes at least one byte but the last, so a short text holds few
+  // lines.
+  if (bytes.size() < kMaxFileLines)
+    return;
   // Every line but the last ends in CR or LF: when there are few of those,
   // there are few lines, and the exact count is not needed.
   const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +

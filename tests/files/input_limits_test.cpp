@@ -53,13 +53,44 @@ TEST(InputLimits, JournalFileBeyondTheLimitIsRefusedBeforeReading) {
   EXPECT_TRUE(IsJournalEmpty(journal));  // Open emptied both tables first
 }
 
-TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefused) {
+// Answers every question with Yes and chooses `file`.
+struct YesToEverything : SyncDialogs {
+  fs::path file;
+  bool Ask(const std::string&) override { return true; }
+  void ShowSettings() override {}
+  std::optional<fs::path> ChooseFile() override { return file; }
+};
+
+TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
   test::TempDir dir;
+  // A journal file whose count line asks for every line that follows: one
+  // row per line would take many times the file's size.
   const fs::path many = dir / "many.mes";
-  WriteFileSafely(many, std::string(kMaxFileLines + 1, '\n'));
-  const std::string error = ErrorOf([&] { ReadLines(many); });
-  EXPECT_NE(error.find(PathText(many)), std::string::npos) << ToUtf8(error);
-  EXPECT_NE(error.find(Decimal(kMaxFileLines)), std::string::npos) << ToUtf8(error);
+  WriteFileSafely(many, [](ByteOutput& out) {
+    out.AppendLine(Decimal(kMaxFileLines));
+    for (std::size_t i = 0; i < kMaxFileLines; ++i)
+      out.AppendLineEnd();
+  });
+  JournalTable journal;
+  FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
+  const std::function<void()> readers[] = {
+      [&] { ReadLines(many); },
+      [&] {
+        JournalTable opened = MakeStartupJournalTable();
+        JournalTable report = MakeStartupJournalTable();
+        OpenJournalFile(many, opened, report);
+      },
+      [&] {
+        YesToEverything dialogs;
+        dialogs.file = many;
+        SynchroniseJournal(journal, dialogs);
+      },
+  };
+  for (const auto& reader : readers) {
+    const std::string error = ErrorOf(reader);
+    EXPECT_NE(error.find(PathText(many)), std::string::npos) << ToUtf8(error);
+    EXPECT_NE(error.find(Decimal(kMaxFileLines)), std::string::npos) << ToUtf8(error);
+  }
 }
 
 TEST(InputLimits, LinesAreCountedAsTheyAreSplit) {
@@ -93,12 +124,7 @@ TEST(InputLimits, SynchronisationRefusesAChosenFileBeyondTheLimit) {
   MakeSparseFile(big, kMaxJournalFileBytes + 1);
   JournalTable journal;
   FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
-  struct Yes : SyncDialogs {
-    fs::path file;
-    bool Ask(const std::string&) override { return true; }
-    void ShowSettings() override {}
-    std::optional<fs::path> ChooseFile() override { return file; }
-  } dialogs;
+  YesToEverything dialogs;
   dialogs.file = big;
   const std::string error = ErrorOf([&] { SynchroniseJournal(journal, dialogs); });
   EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);
