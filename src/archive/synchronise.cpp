@@ -353,9 +353,12 @@ SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
     return {};
   if (chosen != nullptr)
     *chosen = *path;
-  auto text = std::make_shared<const std::string>(ReadFileBytes(*path));
-  CheckLineCount(*path, *text);
-  return MergeWithFile(journal, std::move(text), dialogs);
+  try {
+    return MergeWithFile(journal, std::make_shared<const std::string>(ReadFileBytes(*path)),
+                         dialogs);
+  } catch (const LineLimitReached&) {
+    throw LineLimitError(*path);
+  }
 }
 
 }  // namespace journex

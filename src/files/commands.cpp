@@ -77,10 +77,14 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
   ClearJournalTable(report);
   ClearJournalTable(journal);
   auto text = std::make_shared<const std::string>(ReadFileBytes(path));
-  CheckLineCount(path, *text);
   if (!CheckJournalText(*text))
     return OpenOutcome::kRejected;
-  FillJournalFromText(std::move(text), journal);
+  try {
+    FillJournalFromText(std::move(text), journal);
+  } catch (const LineLimitReached&) {
+    ClearJournalTable(journal);
+    throw LineLimitError(path);
+  }
   return OpenOutcome::kOpened;
 }
 

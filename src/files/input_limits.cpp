@@ -42,9 +42,23 @@ void CheckLineCount(const std::filesystem::path& path, std::string_view bytes) {
                                              std::count(bytes.begin(), bytes.end(), '\r'));
   if (ends < kMaxFileLines || CountLines(bytes) <= kMaxFileLines)
     return;
-  throw ErrorReport(Ru("Ошибка: в файле \"") + PathText(path) + Ru("\" больше ") +
-                    Decimal(static_cast<long long>(kMaxFileLines)) +
-                    Ru(" строк - программа не читает такие файлы."));
+  throw LineLimitError(path);
+}
+
+namespace {
+
+std::string LineLimitText(const std::string& name) {
+  return Ru("Ошибка: в файле ") + name + Ru("больше ") +
+         Decimal(static_cast<long long>(kMaxFileLines)) +
+         Ru(" строк - программа не читает такие файлы.");
+}
+
+}  // namespace
+
+LineLimitReached::LineLimitReached() : ErrorReport(LineLimitText("")) {}
+
+ErrorReport LineLimitError(const std::filesystem::path& path) {
+  return ErrorReport(LineLimitText("\"" + PathText(path) + "\" "));
 }
 
 }  // namespace journex

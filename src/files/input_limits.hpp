@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "journal/error.hpp"
 #include "journal/image.hpp"
 
 namespace journex {
@@ -34,5 +35,15 @@ std::size_t CountLines(std::string_view bytes);
 // ErrorReport naming the file when `bytes` hold more than kMaxFileLines
 // lines.
 void CheckLineCount(const std::filesystem::path& path, std::string_view bytes);
+
+// What a reader that finds the lines as it goes throws at the line beyond
+// kMaxFileLines, before it takes memory for more; the command that knows
+// the file gives LineLimitError in its place.
+class LineLimitReached : public ErrorReport {
+ public:
+  LineLimitReached();
+};
+// The error report for a file of more than kMaxFileLines lines.
+ErrorReport LineLimitError(const std::filesystem::path& path);
 
 }  // namespace journex

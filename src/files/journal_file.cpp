@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "files/input_limits.hpp"
 #include "journal/error.hpp"
 #include "journal/text.hpp"
 
@@ -239,6 +240,9 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
       field = at + 1;
     }
     ++rows;
+    // The count line and the event lines.
+    if (rows >= static_cast<long long>(kMaxFileLines))
+      throw LineLimitReached();
     if (rows >= table.RowCount())
       table.SetRowCount(static_cast<int>(2 * rows < n ? 2 * rows : n) + 1);
     table.SetData(static_cast<int>(rows), fields);

@@ -89,8 +89,11 @@ LineViews SplitLineViews(std::string_view bytes) {
   LineViews lines;
   LineCursor cursor(bytes);
   std::string_view line;
-  while (cursor.Next(line))
+  while (cursor.Next(line)) {
+    if (lines.size() == kMaxFileLines)
+      throw LineLimitReached();
     lines.push_back(line);
+  }
   return lines;
 }
 

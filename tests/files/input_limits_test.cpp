@@ -68,6 +68,7 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
   const fs::path many = dir / "many.mes";
   WriteFileSafely(many, [](ByteOutput& out) {
     out.AppendLine(Decimal(kMaxFileLines));
+    out.AppendLine("01.03.07R10:00:00RARBRCRDR");
     for (std::size_t i = 0; i < kMaxFileLines; ++i)
       out.AppendLineEnd();
   });
@@ -78,7 +79,12 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
       [&] {
         JournalTable opened = MakeStartupJournalTable();
         JournalTable report = MakeStartupJournalTable();
-        OpenJournalFile(many, opened, report);
+        try {
+          OpenJournalFile(many, opened, report);
+        } catch (const ErrorReport&) {
+          EXPECT_TRUE(IsJournalEmpty(opened));  // nothing of the file is kept
+          throw;
+        }
       },
       [&] {
         YesToEverything dialogs;
