@@ -39,7 +39,7 @@ class FileChooser final : public journex::app::Dialogs {
     Report("question", question);
     return false;
   }
-  std::optional<std::filesystem::path> ChooseFile(const journex::app::FileDialogSpec&) override {
+  std::optional<std::filesystem::path> ChooseFile(const journex::app::FileDialogRequest&) override {
     return file_;
   }
 

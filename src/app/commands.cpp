@@ -35,7 +35,7 @@ class WindowSyncDialogs final : public SyncDialogs {
   bool Ask(const std::string& question) override { return dialogs_.Ask(question); }
   void ShowSettings() override { view_.ShowSettingsDialog(); }
   std::optional<std::filesystem::path> ChooseFile() override {
-    const auto path = dialogs_.ChooseFile({.mode = FileDialogSpec::kSave,
+    const auto path = dialogs_.ChooseFile({.mode = FileDialogRequest::kSave,
                                            .title = SyncFileDialogTitle(),
                                            .proposed_name = {},
                                            .default_suffix = "mes",
@@ -113,7 +113,7 @@ Outcome AppCommands::SaveTable(const JournalTable& table, bool nothing_to_save,
       return Outcome::kRefused;
     }
     const Date today = today_();
-    const auto path = dialogs_.ChooseFile({.mode = FileDialogSpec::kSave,
+    const auto path = dialogs_.ChooseFile({.mode = FileDialogRequest::kSave,
                                            .title = title,
                                            .proposed_name = proposed_name(today.day, today.month),
                                            .default_suffix = "mes",
@@ -131,7 +131,7 @@ Outcome AppCommands::SaveTable(const JournalTable& table, bool nothing_to_save,
 
 Outcome AppCommands::Open() {
   return Guarded([this] {
-    const auto path = dialogs_.ChooseFile({.mode = FileDialogSpec::kOpen,
+    const auto path = dialogs_.ChooseFile({.mode = FileDialogRequest::kOpen,
                                            .title = OpenDialogTitle(),
                                            .proposed_name = {},
                                            .default_suffix = "cfg",

@@ -35,26 +35,26 @@ bool QtDialogs::Ask(const std::string& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogSpec& spec) {
-  QFileDialog dialog(parent_, FromCp1251(spec.title));
-  dialog.setAcceptMode(spec.mode == FileDialogSpec::kSave ? QFileDialog::AcceptSave
-                                                          : QFileDialog::AcceptOpen);
+std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogRequest& request) {
+  QFileDialog dialog(parent_, FromCp1251(request.title));
+  dialog.setAcceptMode(request.mode == FileDialogRequest::kSave ? QFileDialog::AcceptSave
+                                                                : QFileDialog::AcceptOpen);
   // A name that does not exist is handed to the command, which says so.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(
       {QString::fromUtf8(kJournalFilesFilter), QString::fromUtf8(kAllFilesFilter)});
-  dialog.setDefaultSuffix(FromCp1251(spec.default_suffix));
-  if (!spec.confirm_overwrite)
+  dialog.setDefaultSuffix(FromCp1251(request.default_suffix));
+  if (!request.confirm_overwrite)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  QString proposed = FromCp1251(spec.proposed_name);
-  if (spec.mode == FileDialogSpec::kOpen && proposed.isEmpty())
+  QString proposed = FromCp1251(request.proposed_name);
+  if (request.mode == FileDialogRequest::kOpen && proposed.isEmpty())
     proposed = last_open_name_;
   if (!proposed.isEmpty())
     dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
   const QString chosen = dialog.selectedFiles().constFirst();
-  if (spec.mode == FileDialogSpec::kOpen)
+  if (request.mode == FileDialogRequest::kOpen)
     last_open_name_ = chosen;
   return PathFromQString(chosen);
 }

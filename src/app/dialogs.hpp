@@ -13,7 +13,7 @@ class QWidget;
 
 namespace journex::app {
 
-struct FileDialogSpec {
+struct FileDialogRequest {
   enum Mode { kSave, kOpen };
   Mode mode = kSave;
   std::string title;
@@ -36,7 +36,7 @@ class Dialogs {
   // A question with Yes and No, caption "Attention"; true for Yes.
   virtual bool Ask(const std::string& question) = 0;
   // The chosen path, or nothing when the dialog was cancelled.
-  virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) = 0;
 };
 
 class QtDialogs final : public Dialogs {
@@ -46,7 +46,7 @@ class QtDialogs final : public Dialogs {
   void Message(const std::string& text) override;
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
-  std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec& spec) override;
+  std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -84,10 +84,10 @@ TEST_F(FileCommands, SaveAllWritesWhatTheCommandLineWritesAndOpenGivesItBack) {
 
   SaveAll(dir / "saved.mes");
   EXPECT_TRUE(window().Data().state.journal_saved);
-  const FileDialogSpec& spec = dialogs->file_dialogs.back();
-  EXPECT_EQ(ToUtf8(spec.title), "Сохранить всё содержимое журнала");
-  EXPECT_EQ(spec.proposed_name, "report-KUZ_5-March");
-  EXPECT_EQ(spec.default_suffix, "mes");
+  const FileDialogRequest& request = dialogs->file_dialogs.back();
+  EXPECT_EQ(ToUtf8(request.title), "Сохранить всё содержимое журнала");
+  EXPECT_EQ(request.proposed_name, "report-KUZ_5-March");
+  EXPECT_EQ(request.default_suffix, "mes");
   EXPECT_EQ(FileText(dir / "saved.mes"), FileText(original));
   // The report beside it is the one journex-cli makes of the saved file.
   fs::rename(dir / "saved.doc", dir / "window.doc");

@@ -82,9 +82,9 @@ TEST_F(SyncThroughWindow, AFirstArchiveThenAGrowingOneAsTheCommandLineWritesThem
                                            kConfirmQuestion,
                                            "status: Синхронизация завершена. Данные записаны в "
                                            "файл Archive_Journex-KUZ."}));
-  const FileDialogSpec& spec = dialogs->file_dialogs.back();
-  EXPECT_EQ(spec.proposed_name, "");
-  EXPECT_FALSE(spec.confirm_overwrite);
+  const FileDialogRequest& request = dialogs->file_dialogs.back();
+  EXPECT_EQ(request.proposed_name, "");
+  EXPECT_FALSE(request.confirm_overwrite);
   const auto [cli_archive, cli_report] = CliArchive(journal1, first_file, "first");
   EXPECT_EQ(FileText(archive_dir / kArchive), cli_archive);
   EXPECT_EQ(FileText(archive_dir / "Archive_Journex-KUZ.doc"), cli_report);

@@ -37,9 +37,9 @@ class AnsweringDialogs final : public Dialogs {
  public:
   explicit AnsweringDialogs(std::vector<std::string>& log) : log_(log) {}
 
-  std::deque<bool> answers;                   // Yes / No, in order
-  std::deque<std::optional<fs::path>> files;  // chosen files; nullopt cancels
-  std::vector<FileDialogSpec> file_dialogs;   // as they were asked for
+  std::deque<bool> answers;                     // Yes / No, in order
+  std::deque<std::optional<fs::path>> files;    // chosen files; nullopt cancels
+  std::vector<FileDialogRequest> file_dialogs;  // as they were asked for
 
   void Message(const std::string& text) override { log_.push_back("message: " + ToUtf8(text)); }
   void Error(const std::string& text) override { log_.push_back("error: " + ToUtf8(text)); }
@@ -53,11 +53,11 @@ class AnsweringDialogs final : public Dialogs {
     answers.pop_front();
     return answer;
   }
-  std::optional<fs::path> ChooseFile(const FileDialogSpec& spec) override {
-    log_.push_back("file: " + ToUtf8(spec.title));
-    file_dialogs.push_back(spec);
+  std::optional<fs::path> ChooseFile(const FileDialogRequest& request) override {
+    log_.push_back("file: " + ToUtf8(request.title));
+    file_dialogs.push_back(request);
     if (files.empty()) {
-      ADD_FAILURE() << "unexpected file dialog: " << ToUtf8(spec.title);
+      ADD_FAILURE() << "unexpected file dialog: " << ToUtf8(request.title);
       return std::nullopt;
     }
     auto file = files.front();
