@@ -11,8 +11,10 @@ packages=(
   socat
   # the large-archive benchmark
   hyperfine time
-  # the package and its test: icons, desktop and AppStream checks, manual pages
-  dpkg-dev librsvg2-bin desktop-file-utils appstream man-db
+  # the package and its test: CPack's Debian generator (dpkg-dev, and file to
+  # find the programs whose libraries it works out), icons, desktop and
+  # AppStream checks, manual pages
+  dpkg-dev file librsvg2-bin desktop-file-utils appstream man-db
   "$@"
 )
 if [ "${1:-}" = --windows ]; then

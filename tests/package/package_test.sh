@@ -17,7 +17,7 @@ fail() {
 need() {
   command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man; do need "$tool"; done
+for tool in dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli man; do need "$tool"; done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
