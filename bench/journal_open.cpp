@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "files/commands.hpp"
-#include "journal/error.hpp"
+#include "files/save_open.hpp"
+#include "base/error.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

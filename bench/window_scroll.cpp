@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "dialogs.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "main_window.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "files/report.hpp"
 #include "fuzz_input.hpp"
 #include "journal/decoder.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
 

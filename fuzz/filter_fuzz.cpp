@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "filter/filter_criteria.hpp"
 #include "filter/filter_engine.hpp"
 #include "fuzz_input.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 using namespace journex;
 

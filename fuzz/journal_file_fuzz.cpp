@@ -15,7 +15,7 @@
 #include "files/line_io.hpp"
 #include "files/report.hpp"
 #include "fuzz_input.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/journal_table.hpp"
 
 using namespace journex;

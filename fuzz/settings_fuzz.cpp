@@ -8,7 +8,7 @@
 
 #include "files/line_io.hpp"
 #include "fuzz_input.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "settings/settings.hpp"
 
 using namespace journex;

@@ -13,9 +13,9 @@
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "fuzz_input.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "settings/settings.hpp"
 
 using namespace journex;

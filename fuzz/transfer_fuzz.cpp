@@ -15,7 +15,7 @@
 
 #include "fuzz_input.hpp"
 #include "journal/decoder.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
 #include "link/byte_link.hpp"

@@ -5,11 +5,11 @@
 
 #include "archive/archive_output.hpp"
 #include "archive/synchronise.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/report.hpp"
 #include "filter/filter_engine.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace journex::app {
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "files/line_io.hpp"
-#include "journal/version.hpp"
+#include "base/version.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
 

@@ -28,7 +28,7 @@
 #include "filter_tab.hpp"
 #include "help_window.hpp"
 #include "journal/decoder.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "link/port_name.hpp"
 #include "qt_text.hpp"
 #include "settings_dialog.hpp"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <array>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex::app {
 namespace {

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "qt_text.hpp"
 
 namespace journex::app {

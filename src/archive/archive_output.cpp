@@ -4,7 +4,7 @@
 
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "journal/timestamp.hpp"
 
 namespace journex {

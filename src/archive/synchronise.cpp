@@ -6,8 +6,8 @@
 
 #include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 #include "journal/timestamp.hpp"
 
 namespace journex {

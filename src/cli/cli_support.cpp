@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "journal/decoder.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
-#include "journal/text.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
 
 namespace journex::cli {
 

@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "cli_support.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 
 namespace journex::cli {
 namespace fs = std::filesystem;

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "cli_support.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "filter/filter_engine.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 
 namespace journex::cli {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "cli_support.hpp"
 #include "files/line_io.hpp"
-#include "journal/error.hpp"
-#include "journal/platform.hpp"
-#include "journal/version.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/version.hpp"
 
 int main(int argc, char** argv) {
   using namespace journex::cli;

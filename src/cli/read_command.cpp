@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "cli_support.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/report.hpp"
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 #include "link/port_name.hpp"
 #include "link/read_panel.hpp"
 #include "link/transfer_steps.hpp"

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "cli_support.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 
 namespace journex::cli {
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include "archive/archive_output.hpp"
 #include "archive/synchronise.hpp"
 #include "cli_support.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 #include "settings/settings.hpp"
 
 namespace journex::cli {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "files/line_io.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/image.hpp"
 
 namespace journex {

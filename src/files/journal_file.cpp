@@ -9,8 +9,8 @@
 #endif
 
 #include "files/input_limits.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files/line_io.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {

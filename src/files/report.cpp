@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "files/journal_file.hpp"
-#include "journal/error.hpp"
-#include "journal/platform.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;

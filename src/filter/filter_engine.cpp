@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "files/commands.hpp"
-#include "journal/text.hpp"
+#include "files/save_open.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "journal/timestamp.hpp"
 #include "journal/vocabulary.hpp"
 

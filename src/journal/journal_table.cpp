@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "journal/error.hpp"
-#include "journal/large_pages.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/large_pages.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

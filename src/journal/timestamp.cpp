@@ -1,7 +1,7 @@
 #include "journal/timestamp.hpp"
 
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

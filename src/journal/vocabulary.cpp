@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

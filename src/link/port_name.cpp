@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 

@@ -1,6 +1,6 @@
 #include "link/transfer_steps.hpp"
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "dialogs.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "main_window.hpp"
 #include "support/test_support.hpp"
 

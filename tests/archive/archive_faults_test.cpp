@@ -7,9 +7,9 @@
 #include <string>
 
 #include "archive/archive_output.hpp"
-#include "journal/error.hpp"
-#include "journal/safe_write_hook.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "files/safe_writer.hpp"
+#include "base/text.hpp"
 #include "support/disk_faults.hpp"
 #include "support/test_support.hpp"
 #include "sync_fixture.hpp"

@@ -4,7 +4,7 @@
 
 #include "archive/sync_fixture.hpp"
 #include "files/report.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

@@ -5,7 +5,7 @@
 
 #include "archive/archive_output.hpp"
 #include "archive/sync_fixture.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "support/large_files.hpp"
 
 namespace journex {

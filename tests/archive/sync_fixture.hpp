@@ -11,7 +11,7 @@
 
 #include "archive/synchronise.hpp"
 #include "files/journal_file.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex::test {
 

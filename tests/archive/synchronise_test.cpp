@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/sync_fixture.hpp"
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "journal/timestamp.hpp"
 #include "support/test_support.hpp"
 

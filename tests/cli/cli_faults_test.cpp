@@ -8,7 +8,7 @@
 #include "archive/sync_fixture.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "support/disk_faults.hpp"
 #include "support/run_program.hpp"
 #include "support/test_support.hpp"

@@ -10,7 +10,7 @@
 #include "files/line_io.hpp"
 #include "files/report.hpp"
 #include "journal/decoder.hpp"
-#include "journal/version.hpp"
+#include "base/version.hpp"
 #include "support/run_program.hpp"
 #include "support/test_support.hpp"
 

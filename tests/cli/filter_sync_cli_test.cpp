@@ -8,7 +8,7 @@
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "filter/filter_engine.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "journal/timestamp.hpp"
 #include "support/run_program.hpp"
 #include "support/test_support.hpp"

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
-#include "journal/error.hpp"
-#include "journal/safe_write_hook.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "files/safe_writer.hpp"
+#include "base/text.hpp"
 #include "support/disk_faults.hpp"
 #include "support/test_support.hpp"
 

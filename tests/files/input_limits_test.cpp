@@ -10,11 +10,11 @@
 #include <string>
 
 #include "archive/synchronise.hpp"
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 #include "settings/settings.hpp"
 #include "support/test_support.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

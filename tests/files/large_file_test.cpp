@@ -3,7 +3,7 @@
 // them.
 #include <gtest/gtest.h>
 
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
 #include "support/large_files.hpp"

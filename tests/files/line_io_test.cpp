@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "files/report.hpp"
-#include "journal/error.hpp"
-#include "journal/platform.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

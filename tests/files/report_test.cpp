@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "files/line_io.hpp"
-#include "journal/error.hpp"
-#include "journal/platform.hpp"
-#include "journal/win32_file_calls.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "files/safe_writer_windows.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

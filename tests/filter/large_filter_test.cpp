@@ -2,7 +2,7 @@
 // and wide, from file to file.
 #include <gtest/gtest.h>
 
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "filter/filter_engine.hpp"
 #include "support/large_files.hpp"

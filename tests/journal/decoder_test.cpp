@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "journal/error.hpp"
+#include "base/error.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

@@ -19,7 +19,7 @@
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "journal/decoder.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "link/transfer_steps.hpp"
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"

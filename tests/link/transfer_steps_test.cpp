@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "link/port_name.hpp"
 
 namespace journex {

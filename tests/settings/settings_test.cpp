@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "files/line_io.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex::test {

@@ -9,7 +9,7 @@
 
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex::test {
 

@@ -11,7 +11,7 @@
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 #include "journal_generator.hpp"
 
 namespace journalgen {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archive_generator.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/version.hpp"
+#include "base/version.hpp"
 #include "journal_generator.hpp"
 #include "panel.hpp"
 

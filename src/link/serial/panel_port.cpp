@@ -12,7 +12,7 @@
 #include <cerrno>
 #endif
 
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace {

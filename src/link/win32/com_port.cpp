@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "journal/platform.hpp"
-#include "journal/text.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
 #include "link/read_panel.hpp"
 
 namespace journex {

@@ -1,4 +1,4 @@
-#include "journal/large_pages.hpp"
+#include "base/large_pages.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,6 @@
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
+
+#include "base/text.hpp"
 
 namespace journex {
 
@@ -10,6 +12,10 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
 std::string Utf8FromPath(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  return ToCp1251(Utf8FromPath(path));
 }
 
 }  // namespace journex

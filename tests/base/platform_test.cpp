@@ -1,5 +1,5 @@
 // Names, files and terminals as the system hands them over.
-#include "journal/platform.hpp"
+#include "base/platform.hpp"
 
 #include <gtest/gtest.h>
 

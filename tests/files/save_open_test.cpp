@@ -1,10 +1,10 @@
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 
 #include <gtest/gtest.h>
 
 #include "files/journal_file.hpp"
-#include "journal/error.hpp"
-#include "journal/text.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {

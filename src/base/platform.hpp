@@ -1,6 +1,6 @@
 // What differs between Windows and the other systems, in one place: how
 // names of files, the command line and the console carry text, how a file
-// is opened and replaced on the disk, and what counts as a terminal. The
+// is opened, and what counts as a terminal. The
 // rest of the program speaks UTF-8 for names and terminal text and
 // Windows-1251 for everything it stores.
 //
@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +24,8 @@ namespace journex {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 // A path as UTF-8 text.
 std::string Utf8FromPath(const std::filesystem::path& path);
+// A path as Windows-1251 text, for titles and messages.
+std::string PathText(const std::filesystem::path& path);
 
 // The program's arguments as UTF-8, its own name first. On Windows they are
 // taken from the wide command line, whatever `argv` holds.
@@ -32,19 +33,6 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // std::fopen for any name.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
-
-// Hands bytes to a file being written; throws FileWriteFailed when the
-// system refuses them.
-using FileWrite = std::function<void(std::string_view bytes)>;
-struct FileWriteFailed {};
-
-// Creates the new file `temp` (which must not exist yet), writes to it what
-// `produce` hands to its FileWrite, flushes it to the disk and puts it in
-// place of `target` in one step, keeping the target's permissions where the
-// system has them. False on any failure, with `temp` removed and `target`
-// as it was; an exception from `produce` also removes `temp` and passes on.
-bool ReplaceFileContents(const std::filesystem::path& temp, const std::filesystem::path& target,
-                         const std::function<void(const FileWrite& write)>& produce);
 
 unsigned long CurrentProcessId();
 

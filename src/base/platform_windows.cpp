@@ -9,9 +9,7 @@
 
 #include <algorithm>
 
-#include "journal/platform.hpp"
-#include "journal/safe_write_hook.hpp"
-#include "journal/win32_file_calls.hpp"
+#include "base/platform.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -45,11 +43,6 @@ HANDLE HandleOf(std::FILE* stream) {
 
 }  // namespace
 
-Win32FileCalls& SafeWriterCalls() {
-  static Win32FileCalls calls;
-  return calls;
-}
-
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -65,52 +58,6 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 std::FILE* OpenFile(const fs::path& path, const char* mode) {
   return ::_wfopen(path.c_str(), Wide(mode).c_str());
-}
-
-bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
-                         const std::function<void(const FileWrite& write)>& produce) {
-  const Win32FileCalls& calls = SafeWriterCalls();
-  const HANDLE file = calls.create_file(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  bool ok = true;
-  const FileWrite write = [&calls, file](std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-      DWORD written = 0;
-      if (calls.write_file(file, data, chunk, &written, nullptr) == FALSE || written == 0)
-        throw FileWriteFailed{};
-      data += written;
-      left -= written;
-    }
-  };
-  try {
-    produce(write);
-  } catch (const FileWriteFailed&) {
-    ok = false;
-  } catch (...) {
-    calls.close_handle(file);
-    calls.delete_file(temp.c_str());
-    throw;
-  }
-  if (ok)
-    ok = calls.flush_file_buffers(file) != FALSE;
-  if (calls.close_handle(file) == FALSE)
-    ok = false;
-  if (ok && testing::before_replacing_file != nullptr)
-    testing::before_replacing_file(target);
-  if (ok) {
-    ok = calls.move_file(temp.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-  if (!ok) {
-    calls.delete_file(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 unsigned long CurrentProcessId() {

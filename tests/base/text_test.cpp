@@ -1,4 +1,4 @@
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 #include <gtest/gtest.h>
 

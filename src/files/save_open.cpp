@@ -1,11 +1,11 @@
-#include "files/commands.hpp"
+#include "files/save_open.hpp"
 
 #include <array>
 #include <memory>
 
 #include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
-#include "journal/text.hpp"
+#include "base/text.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
