@@ -30,7 +30,7 @@ double MillisecondsSince(Clock::time_point start) {
 
 // Chooses the benchmark's file in the Open dialog; any other box is
 // reported, since none should appear.
-class FileChooser final : public journex::app::Dialogs {
+class FileChooser final : public journex::Dialogs {
  public:
   explicit FileChooser(std::filesystem::path file) : file_(std::move(file)) {}
   void Message(const std::string& text) override { Report("message", text); }
@@ -39,9 +39,13 @@ class FileChooser final : public journex::app::Dialogs {
     Report("question", question);
     return false;
   }
-  std::optional<std::filesystem::path> ChooseFile(const journex::app::FileDialogRequest&) override {
+  std::optional<std::filesystem::path> ChooseFile(const journex::FileDialogRequest&) override {
     return file_;
   }
+  void Status(const std::string&) override {}
+  void Progress(int) override {}
+  void Pause(int) override {}
+  void ShowSettings() override { Report("settings dialog", {}); }
 
  private:
   static void Report(const char* what, const std::string& text) {
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
   }
 
   const Clock::time_point start = Clock::now();
-  window.LoadButtonClick();
+  window.OpenJournal();
   QApplication::processEvents();
   grid->viewport()->repaint();
   const double opened_ms = MillisecondsSince(start);

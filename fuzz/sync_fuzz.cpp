@@ -25,7 +25,7 @@ namespace {
 // Answers from the bits of one byte: bits 0 to 6 answer the questions in
 // turn (1 is No), bit 7 cancels the file dialog. The chosen file is written
 // to the scratch folder when the dialog is reached.
-class FuzzDialogs : public SyncDialogs {
+class FuzzDialogs : public Dialogs {
  public:
   FuzzDialogs(std::uint8_t answers, std::string_view file) : answers_(answers), file_(file) {}
 
@@ -34,8 +34,13 @@ class FuzzDialogs : public SyncDialogs {
     ++asked_;
     return !no;
   }
+  void Message(const std::string&) override {}
+  void Error(const std::string&) override {}
+  void Status(const std::string&) override {}
+  void Progress(int) override {}
+  void Pause(int) override {}
   void ShowSettings() override {}
-  std::optional<std::filesystem::path> ChooseFile() override {
+  std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest&) override {
     if ((answers_ & 0x80) != 0)
       return std::nullopt;
     const std::filesystem::path path = fuzz::ScratchFolder::Path() / "chosen.mes";

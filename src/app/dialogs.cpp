@@ -1,8 +1,10 @@
 #include "dialogs.hpp"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "qt_text.hpp"
 
@@ -17,18 +19,24 @@ QString MessageCaption() {
 }  // namespace
 
 void QtDialogs::Message(const std::string& text) {
+  if (answers_ != nullptr)
+    return answers_->Message(text);
   QMessageBox box(QMessageBox::NoIcon, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
                   parent_);
   box.exec();
 }
 
 void QtDialogs::Error(const std::string& text) {
+  if (answers_ != nullptr)
+    return answers_->Error(text);
   QMessageBox box(QMessageBox::Critical, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
                   parent_);
   box.exec();
 }
 
 bool QtDialogs::Ask(const std::string& question) {
+  if (answers_ != nullptr)
+    return answers_->Ask(question);
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Attention"), FromCp1251(question),
                   QMessageBox::Yes | QMessageBox::No, parent_);
   box.setDefaultButton(QMessageBox::Yes);
@@ -36,6 +44,8 @@ bool QtDialogs::Ask(const std::string& question) {
 }
 
 std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogRequest& request) {
+  if (answers_ != nullptr)
+    return answers_->ChooseFile(request);
   QFileDialog dialog(parent_, FromCp1251(request.title));
   dialog.setAcceptMode(request.mode == FileDialogRequest::kSave ? QFileDialog::AcceptSave
                                                                 : QFileDialog::AcceptOpen);
@@ -57,6 +67,13 @@ std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogReque
   if (request.mode == FileDialogRequest::kOpen)
     last_open_name_ = chosen;
   return PathFromQString(chosen);
+}
+
+void QtDialogs::Pause(int milliseconds) {
+  // The window goes on drawing meanwhile; clicks and keys wait.
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace journex::app

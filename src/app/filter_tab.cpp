@@ -19,28 +19,6 @@ QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-constexpr std::array<const char*, kEventTypeCount> kEventNames = {
-    "OnLine",           "OffLine",          "Alarm",         "Fire",
-    "DisrepairPower",   "Damage",           "RCBlock",       "NoConnect",
-    "DisrepairGeneral", "RecoverPower",     "RecoverDamage", "RecoverRC",
-    "RecoverConnect",   "RecoverDisrepair", "Attention"};
-constexpr std::array<const char*, kEventTypeCount> kEventCaptions = {
-    "взятие",
-    "снятие",
-    "тревога",
-    "пожар",
-    "неисправность питания",
-    "вскрытие ",
-    "блокировка РК",
-    "нет связи",
-    "неисправность общая (для РПД)",
-    "восстановление питания",
-    "восстановление вскрытия",
-    "восстановление РК",
-    "восстановление связи",
-    "восстан. неисправн. (для РПД)",
-    "внимание"};
-
 QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   if (name != nullptr)
@@ -60,9 +38,20 @@ QLabel* Underlined(QLabel* label) {
 FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
   setObjectName(QStringLiteral("FilterPanel"));
   auto* columns = new QHBoxLayout(this);
+  columns->addLayout(BuildChooserAndSources());
+  columns->addWidget(BuildPartitions());
+  columns->addLayout(BuildPeriodAndEventTypes());
 
-  // Left: the instruction, the group chooser, the search button and the
-  // box of system sources.
+  // The keyboard goes through the controls in the order they were made:
+  // down the columns from left to right.
+  for (std::size_t i = 0; i + 1 < tab_order_.size(); ++i)
+    setTabOrder(tab_order_[i], tab_order_[i + 1]);
+  ShowPanel();
+}
+
+// Left: the instruction, the group chooser, the search button and the box
+// of system sources.
+QLayout* FilterTab::BuildChooserAndSources() {
   auto* left = new QVBoxLayout;
   QLabel* instruction =
       MakeLabel(Text("Задайте критерии фильтра на события журнала. "), "Label6", this);
@@ -91,6 +80,7 @@ FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), pan
   search->setStyleSheet(QStringLiteral("QPushButton:enabled { color: red; }"));
   search->setAutoDefault(false);
   controls_[kRunSearchButton] = search;
+  tab_order_.push_back(search);
   connect(search, &QPushButton::clicked, this, &FilterTab::RunSearchClicked);
   left->addWidget(search, 0, Qt::AlignLeft);
 
@@ -126,9 +116,11 @@ FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), pan
   system_layout->addWidget(AddCheckBox(kUnit570Box, "unit570", QStringLiteral("570")), 4, 0);
   left->addWidget(system);
   left->addStretch(1);
-  columns->addLayout(left);
+  return left;
+}
 
-  // Middle: the partitions.
+// Middle: the partitions.
+QWidget* FilterTab::BuildPartitions() {
   auto* zones = new QGroupBox(Text("по разделам"), this);
   zones->setObjectName(QStringLiteral("ZoneBox"));
   auto* zones_layout = new QVBoxLayout(zones);
@@ -139,9 +131,11 @@ FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), pan
     zones_layout->addWidget(AddCheckBox(ZoneBox(p), name.constData(), QString::number(p)));
   }
   zones_layout->addStretch(1);
-  columns->addWidget(zones);
+  return zones;
+}
 
-  // Right: the period above the event types.
+// Right: the period above the event types.
+QLayout* FilterTab::BuildPeriodAndEventTypes() {
   auto* right = new QVBoxLayout;
   auto* period = new QGroupBox(Text("за период"), this);
   period->setObjectName(QStringLiteral("PeriodBox"));
@@ -163,54 +157,21 @@ FilterTab::FilterTab(FilterPanel& panel, QWidget* parent) : QWidget(parent), pan
   events->setObjectName(QStringLiteral("EventBox"));
   auto* events_layout = new QVBoxLayout(events);
   events_layout->setSpacing(2);
-  for (int t = 0; t < kEventTypeCount; ++t)
-    events_layout->addWidget(AddCheckBox(EventBox(static_cast<EventType>(t)),
-                                         kEventNames[static_cast<std::size_t>(t)],
-                                         Text(kEventCaptions[static_cast<std::size_t>(t)])));
+  for (int t = 0; t < kEventTypeCount; ++t) {
+    const EventTypeName& name = kEventTypeNames[static_cast<std::size_t>(t)];
+    events_layout->addWidget(
+        AddCheckBox(EventBox(static_cast<EventType>(t)), name.box, Text(name.caption)));
+  }
   right->addWidget(events);
   right->addStretch(1);
-  columns->addLayout(right);
-
-  // The keyboard follows the columns: chooser, search, system sources,
-  // partitions, period, event types.
-  QWidget* previous = nullptr;
-  const FilterControl order[] = {kBySystemBox,     kByZoneBox, kByDateBox, kByEventBox,
-                                 kRunSearchButton, kPultBox,   kRpuBox};
-  for (FilterControl control : order) {
-    QWidget* widget = Control(control);
-    if (previous != nullptr)
-      setTabOrder(previous, widget);
-    previous = widget;
-  }
-  for (int n = 1; n <= kRpuCount; ++n) {
-    setTabOrder(previous, Control(RpuBox(n)));
-    previous = Control(RpuBox(n));
-  }
-  for (FilterControl control : {kRpdBox, kRpd1List, kRpd2List, kGsmBox, kUnit570Box, kZoneAllBox}) {
-    setTabOrder(previous, Control(control));
-    previous = Control(control);
-  }
-  for (int p = 1; p <= kZoneCount; ++p) {
-    setTabOrder(previous, Control(ZoneBox(p)));
-    previous = Control(ZoneBox(p));
-  }
-  for (FilterControl control :
-       {kDateFromList, kMonthFromList, kYearFromList, kDateToList, kMonthToList, kYearToList}) {
-    setTabOrder(previous, Control(control));
-    previous = Control(control);
-  }
-  for (int t = 0; t < kEventTypeCount; ++t) {
-    setTabOrder(previous, Control(EventBox(static_cast<EventType>(t))));
-    previous = Control(EventBox(static_cast<EventType>(t)));
-  }
-
-  ShowPanel();
+  return right;
 }
 
 QCheckBox* FilterTab::AddCheckBox(FilterControl control, const char* name, const QString& caption) {
   auto* box = new QCheckBox(caption, this);
   box->setObjectName(QString::fromLatin1(name));
   controls_[static_cast<std::size_t>(control)] = box;
+  tab_order_.push_back(box);
   connect(box, &QCheckBox::clicked, this, [this, control] {
     panel_.Click(control);
     ShowPanel();
@@ -226,6 +187,7 @@ QComboBox* FilterTab::AddList(FilterControl control, const char* name,
   for (const std::string& item : FilterListItems(control))
     list->addItem(FromCp1251(item));
   controls_[static_cast<std::size_t>(control)] = list;
+  tab_order_.push_back(list);
   connect(list, &QComboBox::activated, this, [this, control](int index) {
     panel_.SetPosition(control, index);
     ShowPanel();

@@ -5,12 +5,14 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "filter/filter_panel.hpp"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 namespace journex::app {
@@ -31,11 +33,15 @@ class FilterTab final : public QWidget {
   void RunSearchClicked();
 
  private:
+  QLayout* BuildChooserAndSources();
+  QWidget* BuildPartitions();
+  QLayout* BuildPeriodAndEventTypes();
   QCheckBox* AddCheckBox(FilterControl control, const char* name, const QString& caption);
   QComboBox* AddList(FilterControl control, const char* name, const QString& accessible_name);
 
   FilterPanel& panel_;
   std::array<QWidget*, kFilterControlCount> controls_{};
+  std::vector<QWidget*> tab_order_;  // the controls in the order made
 };
 
 }  // namespace journex::app

@@ -1,29 +1,32 @@
 // The main window: the journal, filter and report tabs on the left, the
 // port, speed and command buttons in the right column, the status bar with
-// its progress bar, and the menus. It builds the widgets, forwards clicks
-// to the commands, and shows the state the commands leave behind.
+// its progress bar, and the menus. It builds the widgets, hands clicks to
+// the commands, and shows what they leave behind. Every control's enabled
+// state is decided in one place (UpdateControls).
 #pragma once
 
 #include <QMainWindow>
-#include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "commands.hpp"
+#include "commands/journal_commands.hpp"
+#include "commands/session.hpp"
 #include "dialogs.hpp"
 #include "journal_model.hpp"
 #include "transfer.hpp"
 
 class QAction;
-class QActionGroup;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 
 namespace journex::app {
 
@@ -42,27 +45,28 @@ struct MainWindowOptions {
   std::function<Date()> clock;
 };
 
-class MainWindow final : public QMainWindow, private CommandView, private TransferWindow {
+class MainWindow final : public QMainWindow, private TablesObserver {
   Q_OBJECT
 
  public:
-  // `dialogs` answers every box and file dialog; the window's own QtDialogs
-  // when null.
-  MainWindow(Date today, const MainWindowOptions& options, Dialogs* dialogs = nullptr);
+  // `answers`, when given, answers every box and file dialog in place of
+  // Qt's (tests).
+  MainWindow(Date today, const MainWindowOptions& options, Dialogs* answers = nullptr);
   ~MainWindow() override;
 
-  // Start-up after the window: the About dialog, then the settings dialog,
-  // whose creation loads "Settings.set" from `settings_dir`. Returns the
-  // error report of a broken settings file (empty when there is none), to
-  // be shown once the window is up.
+  // Start-up after the window: the About dialog and the settings dialog,
+  // then the settings loaded from "Settings.set" in `settings_dir`. Returns
+  // the error report of a broken settings file (empty when there is none),
+  // to be shown once the window is up.
   std::string CreateDialogs(const std::filesystem::path& settings_dir);
 
-  AppData& Data() { return data_; }
-  const AppData& Data() const { return data_; }
-  AppCommands& Commands() { return commands_; }
+  Session& session() { return session_; }
+  const Session& session() const { return session_; }
   QString StatusText() const;
   int HighlightedTab() const { return highlighted_tab_; }
-  bool TransferRunning() const;
+  // From the read command until the window has shown the transfer's end
+  // (or, when cancelled, until the transfer has let go of the port).
+  bool TransferRunning() const { return transfer_ != nullptr; }
   SettingsDialog* Settings() const { return settings_dialog_; }
   AboutDialog* About() const { return about_dialog_; }
 
@@ -74,77 +78,76 @@ class MainWindow final : public QMainWindow, private CommandView, private Transf
   void StatusTextShown(const QString& text);
 
  public slots:
-  // The handlers of the buttons and the menu items that forward to them.
-  void ReadButtonClick();
-  void CancelButtonClick();
-  void SaveButtonClick();
-  void LoadButtonClick();
-  void SaveAsButtonClick();
-  void SaveSyncButClick();
-  void RunSearchClick();
-  void HelpButClick();
-  void ArchiveSetClick();
-  void AboutClick();
-  void RusLangClick();
-  void EnglLangClick();
+  void StartRead();
+  void CancelRead();
+  void SaveAll();
+  void OpenJournal();
+  void SaveSelected();
+  void Synchronise();
+  void RunSearch();
+  void ShowMainHelp();
+  void ShowSettingsDialog();
+  void ShowAbout();
+  void ChooseRussian();
+  void ChooseEnglish();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildWidgets(const MainWindowOptions& options);
+  // Building the window.
+  QWidget* BuildTabs();
+  QLayout* BuildRightColumn(const MainWindowOptions& options);
+  QGroupBox* AddGroup(QVBoxLayout* column, const char* name, const char* caption);
+  void BuildStatusBar();
   void BuildMenus();
-  void SetUpTable(QTableView* view, JournalModel* model);
-  // The tab-change rule for the active tab.
-  void PageControl1Change();
-  void SetActiveTab(int index);  // without the rule
+  void SetKeyboardOrder();
+  void SetUpTable(QTableView* view, JournalModel* model, const char* accessible_name);
+
+  // Applies the control rule for the active tab and the transfer's state.
+  void UpdateControls();
+  void SetActiveTab(int index);  // by the program: the rule is applied by the caller
+  void ShowReportTab();
+  void SetBusyCursor(bool busy);
+  void ShowStatus(const std::string& text);
+  // The transfer has ended: the window shows its outcome and decodes.
+  void EndRead();
   void WaitForTransferEnd();
 
-  // CommandView.
-  void SetStatus(const std::string& text) override;
+  // TablesObserver.
   void TablesAboutToChange() override;
   void TablesChanged() override;
-  void ActivateJournalTab() override;
-  void ShowReportTab() override;
-  void SetBusyCursor(bool busy) override;
-  void Repaint() override;
-  void PanelChanged() override;
-  void ShowSettingsDialog() override;
 
-  // TransferWindow.
-  void PerformTransferStep(const TransferAction& action) override;
-  void DecodeReceived(const JournalImage& image) override;
-
-  AppData data_;
-  std::unique_ptr<QtDialogs> own_dialogs_;
-  Dialogs& dialogs_;
-  AppCommands commands_;
+  Session session_;
+  QtDialogs dialogs_;
+  Commands commands_;
   JournalModel* journal_model_ = nullptr;
   JournalModel* report_model_ = nullptr;
   std::unique_ptr<TransferThread> transfer_;
+  bool reading_ = false;  // a read runs and has not been cancelled
 
-  QTabWidget* page_control_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
   QTableView* journal_view_ = nullptr;
   QTableView* report_view_ = nullptr;
   FilterTab* filter_tab_ = nullptr;
-  QComboBox* port_number_ = nullptr;
-  QComboBox* speed_ = nullptr;
+  QComboBox* port_list_ = nullptr;
+  QComboBox* speed_list_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QPushButton* read_button_ = nullptr;
-  QPushButton* save_button_ = nullptr;
-  QPushButton* load_button_ = nullptr;
+  QPushButton* save_all_button_ = nullptr;
+  QPushButton* open_button_ = nullptr;
   QPushButton* save_sync_button_ = nullptr;
-  QPushButton* save_as_button_ = nullptr;
+  QPushButton* save_selected_button_ = nullptr;
   QPushButton* help_button_ = nullptr;
   QLabel* status_text_ = nullptr;
   QProgressBar* progress_ = nullptr;
 
   QAction* open_item_ = nullptr;
-  QAction* save_item_ = nullptr;
-  QAction* save_chosen_item_ = nullptr;
+  QAction* save_all_item_ = nullptr;
+  QAction* save_selected_item_ = nullptr;
   QAction* save_sync_item_ = nullptr;
-  QAction* rus_lang_ = nullptr;
-  QAction* engl_lang_ = nullptr;
+  QAction* russian_item_ = nullptr;
+  QAction* english_item_ = nullptr;
 
   AboutDialog* about_dialog_ = nullptr;
   SettingsDialog* settings_dialog_ = nullptr;

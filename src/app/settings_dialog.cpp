@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "base/error.hpp"
 #include "qt_text.hpp"
 
 namespace journex::app {
@@ -26,8 +25,8 @@ QString Text(const char* utf8) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(SettingsDialogModel& model, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), model_(model), dialogs_(dialogs) {
+SettingsDialog::SettingsDialog(SettingsDialogModel& model, Commands& commands, QWidget* parent)
+    : QDialog(parent), model_(model), commands_(commands) {
   setObjectName(QStringLiteral("ArchiveSetForm"));
   setWindowTitle(Text("Общие настройки"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -133,13 +132,6 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Dialogs& dialogs, QWi
   ShowModel();
 }
 
-std::string SettingsDialog::LoadSettingsFrom(const std::filesystem::path& dir) {
-  LoadedSettings loaded = LoadSettings(dir);
-  model_ = SettingsDialogModel(std::move(loaded.state));
-  ShowModel();
-  return loaded.error;
-}
-
 void SettingsDialog::ShowModel() {
   archive_length_->setText(FromCp1251(model_.DaysText()));
   ext_value_->setCurrentIndex(model_.ReportIndex());
@@ -154,15 +146,9 @@ void SettingsDialog::ArchiveLengthExit() {
   if (validating_)
     return;
   validating_ = true;
-  try {
-    const std::optional<std::string> message = model_.ArchiveLengthExit();
-    if (message) {
-      dialogs_.Message(*message);
-      archive_length_->setText(FromCp1251(model_.DaysText()));
-    }
-  } catch (const ErrorReport& error) {
-    dialogs_.Error(error.Text());  // the text stays in the edit
-  }
+  // A text that is not a number stays in the edit as typed.
+  if (commands_.DaysEditLeft())
+    archive_length_->setText(FromCp1251(model_.DaysText()));
   validating_ = false;
 }
 
@@ -202,9 +188,7 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 }
 
 void SettingsDialog::ConfirmClick() {
-  const std::optional<std::string> message = model_.Confirm();
-  if (message)
-    dialogs_.Message(*message);
+  commands_.ConfirmSettings();
   ShowModel();
   accept();
 }

@@ -1,14 +1,13 @@
 // The settings dialog "Общие настройки": the days the archive keeps and the
-// report type, shown from the core's settings dialog model. Leaving the
+// report type, shown from the core's settings dialog model (loaded by the
+// program at start-up). Leaving the
 // days edit validates it, OK stores and writes the settings, Cancel and the
 // close box show the stored values again.
 #pragma once
 
 #include <QDialog>
-#include <filesystem>
-#include <string>
 
-#include "dialogs.hpp"
+#include "commands/journal_commands.hpp"
 #include "settings/settings.hpp"
 
 class QComboBox;
@@ -21,11 +20,9 @@ class SettingsDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  SettingsDialog(SettingsDialogModel& model, Dialogs& dialogs, QWidget* parent = nullptr);
-
-  // Loads "Settings.set" from `dir` into the model and the controls. The
-  // error report of a broken file, or empty.
-  std::string LoadSettingsFrom(const std::filesystem::path& dir);
+  // The dialog shows `model`; leaving the days edit and OK go through the
+  // settings commands.
+  SettingsDialog(SettingsDialogModel& model, Commands& commands, QWidget* parent = nullptr);
 
   // Shows the model's state on the controls.
   void ShowModel();
@@ -48,7 +45,7 @@ class SettingsDialog final : public QDialog {
   void Spin(int step);
 
   SettingsDialogModel& model_;
-  Dialogs& dialogs_;
+  Commands& commands_;
   QLineEdit* archive_length_ = nullptr;
   QToolButton* up_ = nullptr;
   QToolButton* down_ = nullptr;

@@ -65,13 +65,13 @@ Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_na
 }
 
 bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days, bool report_as_doc,
-                  SyncDialogs& dialogs, ArchiveWritten* written) {
+                  Dialogs& dialogs, ArchiveWritten* written) {
   return WriteArchive(LineViews(merged.begin(), merged.end()), folder, archive_days, report_as_doc,
                       dialogs, written);
 }
 
 bool WriteArchive(const LineViews& merged, const fs::path& folder, int archive_days,
-                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written) {
+                  bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written) {
   const long long first_kept = FirstKeptLine(merged, archive_days);
   const long long r = ReadCountLine(merged.at(0));
   const std::span<const std::string_view> kept = std::span<const std::string_view>(merged).subspan(
@@ -94,7 +94,7 @@ bool WriteArchive(const LineViews& merged, const fs::path& folder, int archive_d
   return true;
 }
 
-SyncResult SynchroniseIntoArchive(const JournalTable& journal, SyncDialogs& dialogs,
+SyncResult SynchroniseIntoArchive(const JournalTable& journal, Dialogs& dialogs,
                                   const SyncSettings& settings) {
   fs::path chosen;
   SyncResult result = SynchroniseJournal(journal, dialogs, &chosen);

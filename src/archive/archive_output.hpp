@@ -39,9 +39,9 @@ struct ArchiveWritten {
 // into `folder`. A failed write leaves that file's previous content and
 // raises ErrorReport; the archive is written first.
 bool WriteArchive(const Lines& merged, const std::filesystem::path& folder, int archive_days,
-                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written = nullptr);
+                  bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written = nullptr);
 bool WriteArchive(const LineViews& merged, const std::filesystem::path& folder, int archive_days,
-                  bool report_as_doc, SyncDialogs& dialogs, ArchiveWritten* written = nullptr);
+                  bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written = nullptr);
 
 struct SyncSettings {
   int archive_days = 366;
@@ -51,7 +51,7 @@ struct SyncSettings {
 // The synchronisation command from its first step to the archive written:
 // kMerged means the archive and its report are written (status text
 // SyncCompletedStatus()).
-SyncResult SynchroniseIntoArchive(const JournalTable& journal, SyncDialogs& dialogs,
+SyncResult SynchroniseIntoArchive(const JournalTable& journal, Dialogs& dialogs,
                                   const SyncSettings& settings);
 
 }  // namespace journex

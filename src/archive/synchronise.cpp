@@ -162,7 +162,7 @@ int DecideCase(const EventSet& j, const EventSet& f) {
 }
 
 SyncResult Merge(const JournalTable& journal, const LineViews& file_lines, SyncResult result,
-                 SyncDialogs& dialogs) {
+                 Dialogs& dialogs) {
   if (!CheckJournalFile(file_lines))
     return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0, {}};
 
@@ -253,6 +253,9 @@ std::string GapQuestion() {
       "Внимание! Синхронизируемые пакеты событий не имеют общей границы. События будут "
       "синхронизированы с временным разрывом. Продожить?");
 }
+std::string SyncFileDialogTitle() {
+  return Ru("Указать файл с событиями");
+}
 
 std::string SyncCaseMessage(int message) {
   static const std::string kPrefix = "Архивный файл не обновлен, т.к. ";
@@ -307,7 +310,7 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
 }
 
 SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
-                         SyncDialogs& dialogs) {
+                         Dialogs& dialogs) {
   // The lines are copied into one text the result keeps.
   SyncResult result;
   std::string text;
@@ -325,14 +328,14 @@ SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
 }
 
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
-                         SyncDialogs& dialogs) {
+                         Dialogs& dialogs) {
   SyncResult result;
   const LineViews lines = SplitLineViews(*file_text);
   result.texts.push_back(std::move(file_text));
   return Merge(journal, lines, std::move(result), dialogs);
 }
 
-SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
+SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
                               std::filesystem::path* chosen) {
   if (IsJournalEmpty(journal))
     return {SyncResult::kRefused, EmptyJournalSyncMessage(), {}, 0, {}};
@@ -348,8 +351,15 @@ SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
     dialogs.ShowSettings();
     return {};
   }
-  const std::optional<std::filesystem::path> path = dialogs.ChooseFile();
-  if (!path)
+  const std::optional<std::filesystem::path> path =
+      dialogs.ChooseFile({.purpose = FileDialogRequest::kSyncFile,
+                          .mode = FileDialogRequest::kSave,
+                          .title = SyncFileDialogTitle(),
+                          .proposed_name = {},
+                          .default_suffix = "mes",
+                          .confirm_overwrite = false});
+  std::error_code ec;
+  if (!path || !std::filesystem::is_regular_file(*path, ec))
     return {};
   if (chosen != nullptr)
     *chosen = *path;

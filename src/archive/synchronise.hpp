@@ -11,24 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/dialogs.hpp"
 #include "files/line_io.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {
-
-// What the command asks of its user. The desktop shows message boxes and
-// dialogs; the command-line tool asks on the terminal.
-class SyncDialogs {
- public:
-  virtual ~SyncDialogs() = default;
-  // A Yes/No question (caption "Attention"); true for Yes.
-  virtual bool Ask(const std::string& question) = 0;
-  // Shows the settings dialog (No at the first question).
-  virtual void ShowSettings() = 0;
-  // The file dialog and the file-exists test: the path of the chosen file,
-  // or nothing when the user cancelled or the file does not exist.
-  virtual std::optional<std::filesystem::path> ChooseFile() = 0;
-};
 
 // Texts of the command (Windows-1251).
 std::string EmptyJournalSyncMessage();
@@ -37,6 +24,7 @@ std::string ChooseFileQuestion();
 std::string ForeignFileSyncMessage();
 std::string FileNotChronologicalMessage();
 std::string GapQuestion();
+std::string SyncFileDialogTitle();  // "Указать файл с событиями"
 // The messages of the case table, 1 to 15.
 std::string SyncCaseMessage(int message);
 // The message of a case 1 to 23 of the case table; empty for the four
@@ -70,15 +58,15 @@ struct SyncResult {
 // below 1 or beyond the lines present, and a bound without a readable
 // timestamp.
 SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
-                         SyncDialogs& dialogs);
+                         Dialogs& dialogs);
 // The same with the chosen file's whole text, which the result keeps.
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
-                         SyncDialogs& dialogs);
+                         Dialogs& dialogs);
 
 // The whole command up to the merged list: the journal's checks, the first
-// question (No shows the settings and ends), the file choice, then
-// MergeWithFile. The chosen file's path is stored in `chosen` when given.
-SyncResult SynchroniseJournal(const JournalTable& journal, SyncDialogs& dialogs,
+// question (No shows the settings and ends), the file choice (a name that
+// is not an existing file ends without a message), then MergeWithFile. The chosen file's path is stored in `chosen` when given.
+SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
                               std::filesystem::path* chosen = nullptr);
 
 }  // namespace journex

@@ -1,53 +1,46 @@
 #include "cli_support.hpp"
 
-#include <cstdio>
-
-#include "files/save_open.hpp"
-#include "journal/decoder.hpp"
-#include "journal/journal_table.hpp"
-#include "base/platform.hpp"
-#include "base/text.hpp"
+#include <ctime>
 
 namespace journex::cli {
+namespace {
 
-void Say(const std::string& cp1251) {
-  WriteUtf8(stdout, ToUtf8(cp1251) + "\n");
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
-void SayError(const std::string& cp1251) {
-  WriteUtf8(stderr, ToUtf8(cp1251) + "\n");
-}
+}  // namespace
 
-bool OpenJournalForCommand(const std::filesystem::path& path, JournalTable& journal) {
-  JournalTable report;
-  switch (OpenJournalFile(path, journal, report)) {
-    case OpenOutcome::kNotFound:
-      Say(FileDoesNotExistStatus());
-      return false;
-    case OpenOutcome::kRejected:
-      Say(FileRejectedMessage());
-      return false;
-    case OpenOutcome::kOpened:
+int ExitCodeOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone:
+      return kExitOk;
+    case Outcome::kRefused:
+    case Outcome::kCancelled:
+      return kExitRefused;
+    case Outcome::kFailed:
       break;
   }
-  return true;
+  return kExitError;
 }
 
-int DecodeForCommand(const JournalImage& image, JournalTable& table) {
-  table = MakeStartupJournalTable();
-  ClearJournalTable(table);
-  const DecodeOutcome outcome = DecodeJournal(image, table);
-  int code = kExitOk;
-  if (outcome.events_not_received != 0) {
-    Say(EventsBeyondImageMessage());
-    code = kExitRefused;
+int RunInTurn(std::initializer_list<std::function<Outcome()>> steps) {
+  for (const auto& step : steps) {
+    const Outcome outcome = step();
+    if (outcome != Outcome::kDone)
+      return ExitCodeOf(outcome);
   }
-  if (outcome.non_standard) {
-    Say(NonStandardJournalMessage());
-    Say(NonStandardJournalStatus());
-    code = kExitRefused;
-  }
-  return code;
+  return kExitOk;
 }
+
+CliSession::CliSession(bool yes)
+    : session(Today()), dialogs(yes), commands(session, dialogs, nullptr, &Today) {}
 
 }  // namespace journex::cli

@@ -1,21 +1,18 @@
-// Shared pieces of the command-line tool: exit codes, terminal output in
-// UTF-8, and the usage error a command raises for bad arguments. Arguments
-// are UTF-8; a name given as an argument becomes a path through
-// PathFromUtf8 only.
+// Shared pieces of the command-line tool: exit codes and how a command's
+// outcome becomes one, the usage error a command raises for bad arguments,
+// and the session every subcommand runs its commands on. Arguments are
+// UTF-8; a name given as an argument becomes a path through PathFromUtf8
+// only.
 #pragma once
-
-#include <filesystem>
 
 #include <stdexcept>
 #include <string>
-#include "journal/image.hpp"
+
+#include "commands/journal_commands.hpp"
+#include "terminal_dialogs.hpp"
 
 namespace CLI {
 class App;
-}
-
-namespace journex {
-class JournalTable;
 }
 
 namespace journex::cli {
@@ -27,27 +24,30 @@ enum ExitCode : int {
   kExitError = 3,  // an error report (file, conversion, index)
 };
 
+// The exit code of a command's outcome: done 0, refused or cancelled 1, an
+// error report 3.
+int ExitCodeOf(Outcome outcome);
+// Runs `steps` one after another while each is done; the exit code of the
+// first that is not, or 0.
+int RunInTurn(std::initializer_list<std::function<Outcome()>> steps);
+
+// A Windows-1251 text as a line of UTF-8 on standard error.
+void SayError(const std::string& cp1251);
+
 // Bad arguments found after parsing (exit 2). The text is UTF-8.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Prints a Windows-1251 text as a line of UTF-8 on standard output (as
-// characters on a console).
-void Say(const std::string& cp1251);
-// The same on standard error.
-void SayError(const std::string& cp1251);
-
-// Opens a journal file into `journal` as the Open command does. On a file
-// that does not exist or is rejected it prints the program's text and
-// returns false (the command then exits with kExitRefused).
-bool OpenJournalForCommand(const std::filesystem::path& path, journex::JournalTable& journal);
-
-// Decodes a journal image into a cleared journal table and prints what
-// the decoder reports (events beyond the image, a non-standard journal).
-// kExitOk, or kExitRefused when it reported anything. ErrorReport passes.
-int DecodeForCommand(const journex::JournalImage& image, journex::JournalTable& table);
+// A subcommand's session: the journal and report tables, the terminal's
+// dialogs and the commands over both.
+struct CliSession {
+  explicit CliSession(bool yes = false);
+  Session session;
+  TerminalDialogs dialogs;
+  Commands commands;
+};
 
 // A command registers itself on the app; its callback stores the exit code.
 using CommandRegistrar = void (*)(CLI::App& app, int& exit_code);
@@ -56,6 +56,6 @@ void AddDecodeCommand(CLI::App& app, int& exit_code);
 void AddReportCommand(CLI::App& app, int& exit_code);
 void AddFilterCommand(CLI::App& app, int& exit_code);
 void AddSyncCommand(CLI::App& app, int& exit_code);
-void AddReadCommand(CLI::App& app, int& exit_code);  // with the serial port adapter only
+void AddReadCommand(CLI::App& app, int& exit_code);  // with a serial port adapter only
 
 }  // namespace journex::cli

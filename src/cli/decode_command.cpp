@@ -5,13 +5,9 @@
 #include <memory>
 
 #include "cli_support.hpp"
-#include "files/save_open.hpp"
 #include "files/input_limits.hpp"
-#include "files/journal_file.hpp"
 #include "files/line_io.hpp"
-#include "journal/decoder.hpp"
 #include "journal/image.hpp"
-#include "journal/journal_table.hpp"
 #include "base/platform.hpp"
 
 namespace journex::cli {
@@ -40,14 +36,14 @@ int RunDecode(const DecodeOptions& options) {
   JournalImage image{};
   std::copy(bytes.begin(), bytes.end(), image.begin());
 
-  JournalTable table;
-  const int code = DecodeForCommand(image, table);
-  if (IsJournalEmpty(table)) {
-    Say(NoEventsToSaveMessage());
-    return kExitRefused;
-  }
-  WriteJournalFile(PathFromUtf8(options.output), table);
-  return code;
+  CliSession cli;
+  cli.dialogs.Answer(FileDialogRequest::kSaveJournal, PathFromUtf8(options.output));
+  const Outcome decoded = cli.commands.Decode(image);
+  if (decoded == Outcome::kFailed)
+    return kExitError;
+  // The journal file is written also when the decoder had something to say.
+  const Outcome written = cli.commands.WriteJournalFile(TableChoice::kJournal);
+  return ExitCodeOf(written != Outcome::kDone ? written : decoded);
 }
 
 }  // namespace

@@ -5,11 +5,7 @@
 #include <string_view>
 
 #include "cli_support.hpp"
-#include "files/save_open.hpp"
-#include "files/journal_file.hpp"
-#include "files/line_io.hpp"
-#include "filter/filter_engine.hpp"
-#include "journal/journal_table.hpp"
+#include "filter/filter_criteria.hpp"
 #include "base/platform.hpp"
 
 namespace journex::cli {
@@ -26,23 +22,6 @@ struct FilterOptions {
   std::string period;
   std::vector<std::string> events;
 };
-
-// Option names of the event-type boxes, in the panel's order.
-constexpr std::array<std::string_view, kEventTypeCount> kEventNames = {"online",
-                                                                       "offline",
-                                                                       "alarm",
-                                                                       "fire",
-                                                                       "disrepair-power",
-                                                                       "damage",
-                                                                       "rc-block",
-                                                                       "no-connect",
-                                                                       "disrepair-general",
-                                                                       "recover-power",
-                                                                       "recover-damage",
-                                                                       "recover-rc",
-                                                                       "recover-connect",
-                                                                       "recover-disrepair",
-                                                                       "attention"};
 
 // A whole number from a piece of an argument; UsageError otherwise.
 int Number(std::string_view text, std::string_view what) {
@@ -117,9 +96,9 @@ FilterCriteria CriteriaOf(const FilterOptions& o) {
   }
   for (const std::string& name : o.events) {
     std::size_t i = 0;
-    while (i < kEventNames.size() && kEventNames[i] != name)
+    while (i < kEventTypeNames.size() && kEventTypeNames[i].option != name)
       ++i;
-    if (i == kEventNames.size())
+    if (i == kEventTypeNames.size())
       throw UsageError("unknown event type '" + name + "'");
     c.by_event = true;
     c.event[i] = true;
@@ -129,18 +108,12 @@ FilterCriteria CriteriaOf(const FilterOptions& o) {
 
 int RunFilter(const FilterOptions& options) {
   FilterCriteria criteria = CriteriaOf(options);
-  JournalTable journal = MakeStartupJournalTable();
-  if (!OpenJournalForCommand(PathFromUtf8(options.journal), journal))
-    return kExitRefused;
-  JournalTable report;
-  FilterJournal(journal, criteria, report);
-  if (!ReportTableHasEvents(report)) {
-    Say(NoEventsToSaveMessage());
-    return kExitRefused;
-  }
-  WriteJournalFile(PathFromUtf8(options.output), report);
-  Say(SearchResultStatus(report));
-  return kExitOk;
+  CliSession cli;
+  cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
+  cli.dialogs.Answer(FileDialogRequest::kSaveJournal, PathFromUtf8(options.output));
+  return RunInTurn({[&] { return cli.commands.Open(); },
+                    [&] { return cli.commands.Search(criteria); },
+                    [&] { return cli.commands.WriteJournalFile(TableChoice::kReport); }});
 }
 
 }  // namespace
@@ -162,8 +135,8 @@ void AddFilterCommand(CLI::App& app, int& exit_code) {
   cmd->add_option("--period", options->period,
                   "Dates DD.MM.YYYY-DD.MM.YYYY, years 2006 to 2099, both ends included");
   std::string event_help = "Event types, any of:";
-  for (std::string_view name : kEventNames)
-    event_help += " " + std::string(name);
+  for (const EventTypeName& name : kEventTypeNames)
+    event_help += " " + std::string(name.option);
   cmd->add_option("--events", options->events, event_help)->delimiter(',');
   cmd->callback([options, &exit_code] { exit_code = RunFilter(*options); });
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_support.hpp"
-#include "files/line_io.hpp"
+#include "files/safe_writer.hpp"
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/version.hpp"

@@ -1,22 +1,14 @@
 // journex-cli read --port DEVICE [--speed 1200|4800] -o OUT.mes [--txt|--doc]
 #include <CLI/CLI.hpp>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "cli_support.hpp"
-#include "files/save_open.hpp"
-#include "files/report.hpp"
-#include "journal/decoder.hpp"
-#include "journal/image.hpp"
-#include "journal/journal_table.hpp"
 #include "base/platform.hpp"
+#include "cli_support.hpp"
+#include "journal/image.hpp"
 #include "link/port_name.hpp"
 #include "link/read_panel.hpp"
-#include "link/transfer_steps.hpp"
 
 namespace journex::cli {
 
@@ -32,118 +24,40 @@ struct ReadOptions {
 
 std::atomic<bool> interrupted{false};
 
-// The progress bar, drawn on standard error when that is a terminal.
-class ProgressBar {
- public:
-  ProgressBar() : shown_(IsTerminal(stderr)) {}
-  ~ProgressBar() { Clear(); }
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-
-  void Show(int percent) {
-    if (!shown_)
-      return;
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), percent);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-  // Takes the bar off its line, so that a text can be printed there.
-  void Clear() {
-    if (!drawn_)
-      return;
-    std::fprintf(stderr, "\r%*s\r", 48, "");
-    std::fflush(stderr);
-    drawn_ = false;
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-};
-
-// Decodes the received image and saves the journal as Save all does.
-int DecodeAndSave(const JournalImage& image, const ReadOptions& options) {
-  JournalTable table;
-  const int code = DecodeForCommand(image, table);
-  if (IsJournalEmpty(table)) {
-    Say(NoEventsToSaveMessage());
-    return kExitRefused;
-  }
-  const bool as_doc = !options.txt;
-  Say(WrittenToStatus(
-      SaveTableWithReport(table, PathFromUtf8(options.output), SaveAllReportStyle(), as_doc)));
-  return code;
-}
-
+// The transfer, then, as the window would after it, Save all to the output.
 int RunRead(const ReadOptions& options) {
-  ProgressBar bar;
-  std::string last_status;
-  auto status = [&](const std::string& text) {
-    // The status bar of a window shows one text; a repeated one adds nothing here.
-    if (text == last_status)
-      return;
-    bar.Clear();
-    Say(text);
-    last_status = text;
-  };
-  auto perform = [&](const TransferAction& action) {
-    switch (action.step) {
-      case TransferStep::kShowProgress:
-        if (action.value == 0)
-          bar.Clear();
-        else
-          bar.Show(action.value);
-        break;
-      case TransferStep::kStatus:
-        status(action.text);
-        break;
-      case TransferStep::kMessageBox:
-        bar.Clear();
-        Say(action.text);
-        break;
-      case TransferStep::kWait:
-        std::this_thread::sleep_for(std::chrono::milliseconds(action.value));
-        break;
-      default:  // window states; the port is closed by the transfer itself
-        break;
-    }
-  };
-
+  CliSession cli;
+  SettingsState settings_state;
+  settings_state.report_as_doc = !options.txt;
+  cli.session.settings = SettingsDialogModel(std::move(settings_state));
+  cli.dialogs.Answer(FileDialogRequest::kSaveJournal, PathFromUtf8(options.output));
   const PortSettings settings{.device = PanelDevicePath(options.port), .baud = options.speed};
   auto image = std::make_unique<JournalImage>();
   image->fill(0);
+  cli.commands.StartRead();
   TransferResult result;
   {
     // Ctrl-C (and a termination request) cancel the transfer meanwhile.
     interrupted.store(false);
     InterruptCatcher interrupt_cancels(interrupted);
-    for (const TransferAction& action : TransferStartActions())
-      perform(action);
-    bar.Show(0);
-    result = ReadJournalFromPanel(settings, *image,
-                                  {.cancelled = [] { return interrupted.load(); },
-                                   .progress = [&bar](int percent) { bar.Show(percent); }});
+    result = ReadJournalFromPanel(
+        settings, *image,
+        {.cancelled = [] { return interrupted.load(); },
+         .progress = [&cli](int percent) { cli.dialogs.Progress(percent); }});
   }
   if (result.outcome == TransferOutcome::kCancelled) {
-    bar.Clear();
-    Say(CancelledStatus());
+    cli.commands.CancelRead();
     return kExitRefused;
   }
-  int code = result.outcome == TransferOutcome::kComplete ? kExitOk : kExitRefused;
-  for (const TransferAction& action : TransferFinishActions(result)) {
-    if (action.step != TransferStep::kDecode) {
-      perform(action);
-      continue;
-    }
-    const int saved = DecodeAndSave(*image, options);
-    if (saved != kExitOk)
-      code = saved;
+  const Outcome finished = cli.commands.FinishRead(result, *image);
+  const bool decoded = result.outcome == TransferOutcome::kComplete ||
+                       result.outcome == TransferOutcome::kIncomplete;
+  if (decoded && finished != Outcome::kFailed) {
+    const Outcome saved = cli.commands.SaveAll();
+    if (saved != Outcome::kDone)
+      return ExitCodeOf(saved);
   }
-  return code;
+  return ExitCodeOf(finished);
 }
 
 }  // namespace

@@ -4,10 +4,6 @@
 #include <memory>
 
 #include "cli_support.hpp"
-#include "files/save_open.hpp"
-#include "files/journal_file.hpp"
-#include "files/report.hpp"
-#include "journal/journal_table.hpp"
 #include "base/platform.hpp"
 
 namespace journex::cli {
@@ -28,22 +24,11 @@ int RunReport(const ReportOptions& options) {
   if (fs::exists(report_path, ec) && fs::equivalent(journal_path, report_path, ec)) {
     throw UsageError("the report would overwrite the journal file; choose another output name");
   }
-  JournalTable journal = MakeStartupJournalTable();
-  if (!OpenJournalForCommand(journal_path, journal))
-    return kExitRefused;
-  const bool has_events =
-      options.selected ? ReportTableHasEvents(journal) : !IsJournalEmpty(journal);
-  if (!has_events) {
-    Say(NoEventsToSaveMessage());
-    return kExitRefused;
-  }
-  const ReportStyle& style = options.selected ? SaveSelectedReportStyle() : SaveAllReportStyle();
-  fs::path absolute = fs::absolute(report_path, ec);
-  if (ec)
-    absolute = report_path;
-  WriteReportFile(report_path, journal, style, PathText(absolute));
-  Say(WrittenToStatus(report_path));
-  return kExitOk;
+  CliSession cli;
+  cli.dialogs.Answer(FileDialogRequest::kOpenJournal, journal_path);
+  cli.dialogs.Answer(FileDialogRequest::kSaveReport, report_path);
+  return RunInTurn({[&] { return cli.commands.Open(); },
+                    [&] { return cli.commands.WriteReport(options.selected); }});
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 // journex-cli sync JOURNAL.mes FILE.mes [--days N] [--doc|--txt] [--yes]
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "archive/archive_output.hpp"
-#include "archive/synchronise.hpp"
+#include "base/text.hpp"
 #include "cli_support.hpp"
-#include "files/save_open.hpp"
-#include "journal/journal_table.hpp"
 #include "base/platform.hpp"
 #include "settings/settings.hpp"
 
@@ -24,49 +21,6 @@ struct SyncOptions {
   bool doc = false;
   bool txt = false;
   bool yes = false;
-};
-
-// Questions are answered Yes by --yes, otherwise asked on the terminal;
-// without a terminal the answer is No.
-class TerminalDialogs : public SyncDialogs {
- public:
-  TerminalDialogs(const SyncOptions& options, const SyncSettings& settings)
-      : options_(options), settings_(settings) {}
-
-  bool Ask(const std::string& question) override {
-    if (options_.yes)
-      return true;
-    Say(question);
-    if (!IsTerminal(stdin)) {
-      std::fprintf(stderr, "(no terminal to answer: taken as No; pass --yes to agree)\n");
-      return false;
-    }
-    std::fprintf(stdout, "[y/N] ");
-    std::fflush(stdout);
-    const std::string answer = ReadUtf8Line().value_or("");
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "да";
-  }
-
-  void ShowSettings() override {
-    std::fprintf(stderr,
-                 "settings: the archive keeps %d days, reports are %s; change them with --days "
-                 "and --doc/--txt or in Settings.set\n",
-                 settings_.archive_days, settings_.report_as_doc ? ".doc" : ".txt");
-  }
-
-  std::optional<fs::path> ChooseFile() override {
-    const fs::path file = PathFromUtf8(options_.file);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-      Say(FileDoesNotExistStatus());
-      return std::nullopt;
-    }
-    return file;
-  }
-
- private:
-  const SyncOptions& options_;
-  const SyncSettings& settings_;
 };
 
 SyncSettings SettingsFor(const SyncOptions& options) {
@@ -91,22 +45,16 @@ SyncSettings SettingsFor(const SyncOptions& options) {
 
 int RunSync(const SyncOptions& options) {
   const SyncSettings settings = SettingsFor(options);
-  JournalTable journal = MakeStartupJournalTable();
-  if (!OpenJournalForCommand(PathFromUtf8(options.journal), journal))
-    return kExitRefused;
-  TerminalDialogs dialogs(options, settings);
-  const SyncResult result = SynchroniseIntoArchive(journal, dialogs, settings);
-  switch (result.kind) {
-    case SyncResult::kMerged:
-      Say(SyncCompletedStatus());
-      return kExitOk;
-    case SyncResult::kRefused:
-      Say(result.message);
-      return kExitRefused;
-    case SyncResult::kEnded:
-      break;
-  }
-  return kExitRefused;
+  CliSession cli(options.yes);
+  SettingsState state;
+  state.archive_days = settings.archive_days;
+  state.report_as_doc = settings.report_as_doc;
+  cli.session.settings = SettingsDialogModel(std::move(state));
+  cli.dialogs.DescribeSettings(settings.archive_days, settings.report_as_doc);
+  cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
+  cli.dialogs.Answer(FileDialogRequest::kSyncFile, PathFromUtf8(options.file));
+  return RunInTurn({[&] { return cli.commands.Open(); },
+                    [&] { return cli.commands.Synchronise(); }});
 }
 
 }  // namespace

@@ -27,6 +27,31 @@ enum EventType : int {
   kAttention,
 };
 inline constexpr int kEventTypeCount = 15;
+
+// How an event type is named: its box on the filter tab (object name and
+// caption, UTF-8) and its name on journex-cli's command line.
+struct EventTypeName {
+  const char* box;
+  const char* caption;
+  const char* option;
+};
+inline constexpr std::array<EventTypeName, kEventTypeCount> kEventTypeNames = {{
+    {"OnLine", "взятие", "online"},
+    {"OffLine", "снятие", "offline"},
+    {"Alarm", "тревога", "alarm"},
+    {"Fire", "пожар", "fire"},
+    {"DisrepairPower", "неисправность питания", "disrepair-power"},
+    {"Damage", "вскрытие ", "damage"},
+    {"RCBlock", "блокировка РК", "rc-block"},
+    {"NoConnect", "нет связи", "no-connect"},
+    {"DisrepairGeneral", "неисправность общая (для РПД)", "disrepair-general"},
+    {"RecoverPower", "восстановление питания", "recover-power"},
+    {"RecoverDamage", "восстановление вскрытия", "recover-damage"},
+    {"RecoverRC", "восстановление РК", "recover-rc"},
+    {"RecoverConnect", "восстановление связи", "recover-connect"},
+    {"RecoverDisrepair", "восстан. неисправн. (для РПД)", "recover-disrepair"},
+    {"Attention", "внимание", "attention"},
+}};
 inline constexpr int kZoneCount = 16;
 inline constexpr int kRpuCount = 4;
 // RPD numbers 1 to 192: list positions 0 to 191.

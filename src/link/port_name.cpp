@@ -1,5 +1,6 @@
 #include "link/port_name.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/text.hpp"
@@ -43,6 +44,32 @@ int SpeedFromIndex(int index) {
 PortSettings PanelPortSettings(int port_index, int speed_index) {
   const int number = port_index >= 0 && port_index <= 9 ? port_index + 1 : 0;
   return {.device = ComPortPath(number), .baud = SpeedFromIndex(speed_index)};
+}
+
+PortList MakePortList(const std::vector<std::string>& machine_ports,
+                      const std::vector<std::string>& given_devices) {
+  PortList list;
+  std::vector<std::string> com_paths;
+  for (int n = 1; n <= 10; ++n) {
+    list.names.push_back("com " + Decimal(n));
+    com_paths.push_back(ComPortPath(n));
+  }
+  auto listed = [&list](const std::string& name) {
+    return std::find(list.names.begin(), list.names.end(), name) != list.names.end();
+  };
+  for (const std::string& port : machine_ports) {
+    if (std::find(com_paths.begin(), com_paths.end(), port) == com_paths.end() && !listed(port))
+      list.names.push_back(port);
+  }
+  for (const std::string& device : given_devices) {
+    if (!listed(device))
+      list.names.push_back(device);
+  }
+  if (!given_devices.empty()) {
+    const auto at = std::find(list.names.begin(), list.names.end(), given_devices.back());
+    list.selected = static_cast<int>(at - list.names.begin());
+  }
+  return list;
 }
 
 }  // namespace journex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace journex {
 
@@ -26,5 +27,16 @@ int SpeedFromIndex(int index);
 // (any other position means port 0, which no device answers to), and the
 // speed list.
 PortSettings PanelPortSettings(int port_index, int speed_index);
+
+// The port list the window offers: "com 1" to "com 10", then the
+// machine's serial ports that are not among those ten, then the devices
+// given to the program; no name twice. `selected` is the position chosen
+// at start-up: the last device given, else "com 1".
+struct PortList {
+  std::vector<std::string> names;
+  int selected = 0;
+};
+PortList MakePortList(const std::vector<std::string>& machine_ports,
+                      const std::vector<std::string>& given_devices);
 
 }  // namespace journex

@@ -68,7 +68,7 @@ class FileCommands : public WindowTest {
     Tabs()->setCurrentIndex(0);
     Click("ReadButton");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window().TransferRunning(); }, 30000));
-    ASSERT_FALSE(IsJournalEmpty(window().Data().journal));
+    ASSERT_FALSE(IsJournalEmpty(window().session().journal));
   }
 
   std::vector<std::unique_ptr<journex::test::TempDir>> simulator_dirs;
@@ -78,12 +78,12 @@ class FileCommands : public WindowTest {
 TEST_F(FileCommands, SaveAllWritesWhatTheCommandLineWritesAndOpenGivesItBack) {
   const fs::path original = CliJournal(dir.path(), "original", 120);
   Open(original);
-  const auto opened = Cells(window().Data().journal);
+  const auto opened = Cells(window().session().journal);
   ASSERT_EQ(opened.size(), 120u);
-  EXPECT_EQ(std::string(window().Data().journal.Cell(0, 1)), "1");  // no padding after Open
+  EXPECT_EQ(std::string(window().session().journal.Cell(0, 1)), "1");  // no padding after Open
 
   SaveAll(dir / "saved.mes");
-  EXPECT_TRUE(window().Data().state.journal_saved);
+  EXPECT_TRUE(window().session().state.journal_saved);
   const FileDialogRequest& request = dialogs->file_dialogs.back();
   EXPECT_EQ(ToUtf8(request.title), "Сохранить всё содержимое журнала");
   EXPECT_EQ(request.proposed_name, "report-KUZ_5-March");
@@ -101,13 +101,13 @@ TEST_F(FileCommands, SaveAllWritesWhatTheCommandLineWritesAndOpenGivesItBack) {
                                       "Записано в " + (dir / "saved.doc").string()}));
 
   Open(dir / "saved.mes");
-  EXPECT_EQ(Cells(window().Data().journal), opened);
+  EXPECT_EQ(Cells(window().session().journal), opened);
   EXPECT_TRUE(log.back().find("status: Чтение журнала из файла (saved.mes)") == 0);
 }
 
 TEST_F(FileCommands, ReportsTakeTheTypeOfTheSettings) {
-  window().Data().settings.SelectReportType(1);
-  window().Data().settings.Confirm();
+  window().session().settings.SelectReportType(1);
+  window().session().settings.Confirm();
   Open(CliJournal(dir.path(), "journal", 5));
   SaveAll(dir / "week.mes");
   EXPECT_TRUE(fs::exists(dir / "week.txt"));
@@ -130,17 +130,17 @@ TEST_F(FileCommands, RefusalsAndCancelledDialogsWriteNothing) {
   log.clear();
   SaveAll(std::nullopt);
   EXPECT_EQ(log, std::vector<std::string>{"file: Сохранить всё содержимое журнала"});
-  EXPECT_FALSE(window().Data().state.journal_saved);
+  EXPECT_FALSE(window().session().state.journal_saved);
 }
 
 TEST_F(FileCommands, OpenOfAMissingOrAForeignFile) {
   Open(CliJournal(dir.path(), "journal", 7));
-  const auto before = Cells(window().Data().journal);
+  const auto before = Cells(window().session().journal);
 
   // A name that does not exist changes only the status text.
   Open(dir / "missing.mes");
   EXPECT_EQ(log.back(), "status: Файла не существует.");
-  EXPECT_EQ(Cells(window().Data().journal), before);
+  EXPECT_EQ(Cells(window().session().journal), before);
 
   // A text file that is not a journal empties both tables.
   std::ofstream(dir / "notes.mes") << "shopping list\r\nbread, milk, apples\r\n";
@@ -149,8 +149,8 @@ TEST_F(FileCommands, OpenOfAMissingOrAForeignFile) {
   EXPECT_EQ(log, (std::vector<std::string>{"file: Открыть файл с событиями",
                                            "message: Выбранный файл не соответствует программе!",
                                            "status: Выбранный файл не соответствует программе."}));
-  EXPECT_TRUE(IsJournalEmpty(window().Data().journal));
-  EXPECT_EQ(window().Data().journal.RowCount(), 2);
+  EXPECT_TRUE(IsJournalEmpty(window().session().journal));
+  EXPECT_EQ(window().session().journal.RowCount(), 2);
   EXPECT_EQ(Find<QAbstractItemView>("StringGrid1")->model()->rowCount(), 1);
 }
 
@@ -162,7 +162,7 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsAnErrorReportNamingIt) {
   ASSERT_EQ(Logged("error").size(), 1u);
   EXPECT_NE(Logged("error")[0].find((dir / "folder.mes").string()), std::string::npos);
   EXPECT_TRUE(Logged("status").empty());
-  EXPECT_FALSE(window().Data().state.journal_saved);
+  EXPECT_FALSE(window().session().state.journal_saved);
 
   // Only the report fails: the journal file stays written and counts as
   // saved, and no status text claims success.
@@ -171,7 +171,7 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenIsAnErrorReportNamingIt) {
   SaveAll(dir / "week.mes");
   EXPECT_EQ(Logged("error").size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(dir / "week.mes"));
-  EXPECT_TRUE(window().Data().state.journal_saved);
+  EXPECT_TRUE(window().session().state.journal_saved);
   EXPECT_TRUE(Logged("status").empty());
 }
 

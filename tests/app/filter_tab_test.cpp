@@ -48,7 +48,7 @@ class FilterTabTest : public WindowTest {
   }
   std::vector<std::string> ReportColumn(int column) {
     std::vector<std::string> cells;
-    const JournalTable& report = window().Data().report;
+    const JournalTable& report = window().session().report;
     for (int r = 1; r < report.RowCount(); ++r)
       cells.emplace_back(report.Cell(column, r));
     return cells;
@@ -161,9 +161,9 @@ TEST_F(FilterTabTest, ASearchFillsTheReportTabAsTheFilterEngineDoes) {
   Click("ByEvent");  // взятие
   Click("Alarm");
   Click("Fire");
-  FilterCriteria criteria = window().Data().panel.Criteria();
+  FilterCriteria criteria = window().session().panel.Criteria();
   JournalTable expected;
-  FilterJournal(window().Data().journal, criteria, expected);
+  FilterJournal(window().session().journal, criteria, expected);
   ASSERT_GT(expected.RowCount(), 2);
 
   log.clear();
@@ -179,7 +179,7 @@ TEST_F(FilterTabTest, ASearchFillsTheReportTabAsTheFilterEngineDoes) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "status: Идет поиск событий с заданными параметрами...",
                      "status: После фильтрации найдено " + std::to_string(found) + " событий"}));
-  const JournalTable& report = window().Data().report;
+  const JournalTable& report = window().session().report;
   ASSERT_EQ(report.RowCount(), expected.RowCount());
   for (int r = 0; r < report.RowCount(); ++r)
     for (int c = 0; c < kColumns; ++c)
@@ -191,7 +191,7 @@ TEST_F(FilterTabTest, ASearchFillsTheReportTabAsTheFilterEngineDoes) {
   Click("SaveAsButton");
   EXPECT_EQ(dialogs->file_dialogs.back().proposed_name, "filtered report-KUZ_5-March");
   EXPECT_EQ(ToUtf8(dialogs->file_dialogs.back().title), "Сохранить выбранное");
-  EXPECT_FALSE(window().Data().state.journal_saved);
+  EXPECT_FALSE(window().session().state.journal_saved);
   const auto cli =
       RunProgram(JOURNEX_CLI, {"filter", journal.string(), "-o", (dir / "cli.mes").string(),
                                "--events", "online,alarm,fire"});
@@ -210,11 +210,11 @@ TEST_F(FilterTabTest, ASecondSearchReplacesTheFirstAndRenumbers) {
   Click("ByEvent");
   Click("Alarm");
   Click("RunSearch");
-  const int first = window().Data().report.RowCount();
+  const int first = window().session().report.RowCount();
   Tabs()->setCurrentIndex(kFilterTab);
   Click("OnLine");  // тревога alone
   Click("RunSearch");
-  const JournalTable& report = window().Data().report;
+  const JournalTable& report = window().session().report;
   EXPECT_LT(report.RowCount(), first);
   EXPECT_EQ(ReportColumn(0).front(), "   1");
   EXPECT_EQ(ReportColumn(0).back(), "   " + std::to_string(report.RowCount() - 1));
@@ -239,8 +239,8 @@ TEST_F(FilterTabTest, NothingFoundShowsTheMarkerRowAndRefusesSaveSelected) {
   Click("ByZone");
   Click("RunSearch");
   EXPECT_EQ(Tabs()->currentIndex(), kReportTab);
-  EXPECT_EQ(window().Data().report.RowCount(), 2);
-  EXPECT_EQ(ToUtf8(std::string(window().Data().report.Cell(1, 1))), "   Дата");
+  EXPECT_EQ(window().session().report.RowCount(), 2);
+  EXPECT_EQ(ToUtf8(std::string(window().session().report.Cell(1, 1))), "   Дата");
   EXPECT_EQ(log.back(), "status: После фильтрации найдено 0 событий");
   Click("SaveAsButton");
   EXPECT_EQ(log.back(), "message: Нет событий для записи!");

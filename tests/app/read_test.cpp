@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "journal/decoder.hpp"
-#include "link/transfer_steps.hpp"
+#include "link/transfer_texts.hpp"
 #include "support/child_process.hpp"
 #include "window_fixture.hpp"
 
@@ -60,7 +60,7 @@ class ReadFromPanel : public WindowTest {
     return shown;
   }
   void ExpectJournalEquals(const JournalTable& expected) {
-    const JournalTable& journal = window().Data().journal;
+    const JournalTable& journal = window().session().journal;
     ASSERT_EQ(journal.RowCount(), expected.RowCount());
     for (int r = 0; r < expected.RowCount(); ++r)
       for (int c = 0; c < kColumns; ++c)
@@ -88,7 +88,7 @@ std::string U(const std::string& cp1251) {
 TEST_F(ReadFromPanel, ACompleteTransferShowsItsStepsInOrderAndTheDecodedRows) {
   StartWithPanel({"--events", "300", "--ring-start", "120", "--seed", "4"});
   Click("ReadButton");
-  EXPECT_TRUE(window().Data().state.journal_from_panel);
+  EXPECT_TRUE(window().session().state.journal_from_panel);
   EXPECT_FALSE(Find("PortNumber")->isEnabled());
   ASSERT_TRUE(WaitForEnd());
 
@@ -133,8 +133,8 @@ TEST_F(ReadFromPanel, APortThatCannotBeOpenedEndsAtOnceWithNoAnswerAndSaysWhy) {
                          "status: " + U(TransferRunningStatus()), "status: " + U(NoAnswerStatus()),
                          "message: " + U(NoTransferMessage()) + "\nНе удалось открыть порт " +
                              device + ": устройство не найдено."}));
-  EXPECT_TRUE(IsJournalEmpty(window().Data().journal));
-  EXPECT_TRUE(window().Data().state.journal_from_panel);
+  EXPECT_TRUE(IsJournalEmpty(window().session().journal));
+  EXPECT_TRUE(window().session().state.journal_from_panel);
   ExpectIdle();
 }
 
@@ -150,7 +150,7 @@ TEST_F(ReadFromPanel, CancelWhileWaitingForTheFirstPacketRestoresTheWindowAtOnce
   ASSERT_TRUE(WaitForEnd(5000));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"status: " + U(TransferRunningStatus()),
                                                "status: " + U(CancelledStatus())}));
-  EXPECT_TRUE(IsJournalEmpty(window().Data().journal));
+  EXPECT_TRUE(IsJournalEmpty(window().session().journal));
   ExpectIdle();
 
   // A new read takes the port once the cancelled one has let go of it.

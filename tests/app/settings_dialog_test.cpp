@@ -76,8 +76,8 @@ TEST_F(SettingsDialogTest, OkWritesTheFileAndCancelOrTheCloseBoxRestore) {
   Press("Confirm");
   EXPECT_FALSE(Dialog().isVisible());
   EXPECT_EQ(FileText(settings_dir / "Settings.set"), "30\r\n1\r\n");
-  EXPECT_EQ(window().Data().settings.ArchiveDays(), 30);
-  EXPECT_FALSE(window().Data().settings.ReportAsDoc());
+  EXPECT_EQ(window().session().settings.ArchiveDays(), 30);
+  EXPECT_FALSE(window().session().settings.ReportAsDoc());
 
   for (const bool close_box : {false, true}) {
     Dialog().show();
@@ -90,7 +90,7 @@ TEST_F(SettingsDialogTest, OkWritesTheFileAndCancelOrTheCloseBoxRestore) {
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Utf8(Days()->text()), "30");
     EXPECT_EQ(Type()->currentIndex(), 1);
-    EXPECT_EQ(window().Data().settings.ArchiveDays(), 30);
+    EXPECT_EQ(window().session().settings.ArchiveDays(), 30);
     EXPECT_EQ(FileText(settings_dir / "Settings.set"), "30\r\n1\r\n");
   }
   EXPECT_TRUE(log.empty());
@@ -106,7 +106,7 @@ TEST_F(SettingsDialogTest, AFileThatCannotBeWrittenKeepsTheNewValues) {
                 "Настройки не сохранене в файле, т.к. запись на компакт диск не доступна. "
                 "Скопируйте все фалы, относящиеся к программе Journex на жесткий диск и запустите "
                 "с него программу."});
-  EXPECT_EQ(window().Data().settings.ArchiveDays(), 12);
+  EXPECT_EQ(window().session().settings.ArchiveDays(), 12);
   EXPECT_TRUE(fs::is_directory(settings_dir / "Settings.set"));
 }
 
@@ -115,7 +115,7 @@ TEST_F(SettingsDialogTest, SettingsOfTheStartUpFolderAreLoaded) {
   Start({});
   EXPECT_EQ(Utf8(Days()->text()), "30");
   EXPECT_EQ(Type()->currentIndex(), 1);
-  EXPECT_EQ(window().Data().settings.ArchiveDays(), 30);
+  EXPECT_EQ(window().session().settings.ArchiveDays(), 30);
   Dialog().show();
   TypeDays("31");
   Press("Confirm");

@@ -90,8 +90,8 @@ TEST_F(SyncThroughWindow, AFirstArchiveThenAGrowingOneAsTheCommandLineWritesThem
   EXPECT_EQ(FileText(archive_dir / "Archive_Journex-KUZ.doc"), cli_report);
   EXPECT_EQ(ReadLines(archive_dir / kArchive).size(), 301u);
   // The journal and its flag are left as they were.
-  EXPECT_FALSE(window().Data().state.journal_saved);
-  EXPECT_EQ(window().Data().journal.RowCount(), 202);
+  EXPECT_FALSE(window().session().state.journal_saved);
+  EXPECT_EQ(window().session().journal.RowCount(), 202);
 
   // The next journal makes the archive grow.
   const fs::path journal2 = Piece(dir / "j2.mes", 250, 450);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.hpp"
+#include "support/scripted_dialogs.hpp"
 #include "base/text.hpp"
 #include "main_window.hpp"
 #include "support/test_support.hpp"
@@ -31,43 +31,9 @@ namespace journex::app::test {
 
 namespace fs = std::filesystem;
 
-// Answers boxes and file dialogs from queues and records every call as
-// "message: ...", "error: ...", "ask: ..." or "file: <title>" (UTF-8).
-class AnsweringDialogs final : public Dialogs {
- public:
-  explicit AnsweringDialogs(std::vector<std::string>& log) : log_(log) {}
-
-  std::deque<bool> answers;                     // Yes / No, in order
-  std::deque<std::optional<fs::path>> files;    // chosen files; nullopt cancels
-  std::vector<FileDialogRequest> file_dialogs;  // as they were asked for
-
-  void Message(const std::string& text) override { log_.push_back("message: " + ToUtf8(text)); }
-  void Error(const std::string& text) override { log_.push_back("error: " + ToUtf8(text)); }
-  bool Ask(const std::string& question) override {
-    log_.push_back("ask: " + ToUtf8(question));
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << ToUtf8(question);
-      return false;
-    }
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::optional<fs::path> ChooseFile(const FileDialogRequest& request) override {
-    log_.push_back("file: " + ToUtf8(request.title));
-    file_dialogs.push_back(request);
-    if (files.empty()) {
-      ADD_FAILURE() << "unexpected file dialog: " << ToUtf8(request.title);
-      return std::nullopt;
-    }
-    auto file = files.front();
-    files.pop_front();
-    return file;
-  }
-
- private:
-  std::vector<std::string>& log_;
-};
+// The boxes and file dialogs of the window under test: the window shows
+// its status texts and progress itself, and hands these on.
+using AnsweringDialogs = journex::test::ScriptedDialogs;
 
 inline std::string Utf8(const QString& text) {
   return text.toStdString();

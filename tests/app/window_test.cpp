@@ -118,10 +118,10 @@ TEST_F(StartUp, EveryControlStartsAsTheWindowIsBuilt) {
   EXPECT_EQ(Find<QTableView>("StringGrid2")->model()->columnCount(), 7);
 
   // The state fields, the status bar and the settings of an empty folder.
-  EXPECT_FALSE(window().Data().state.journal_saved);
-  EXPECT_FALSE(window().Data().state.journal_from_panel);
-  EXPECT_EQ(window().Data().settings.ArchiveDays(), 366);
-  EXPECT_TRUE(window().Data().settings.ReportAsDoc());
+  EXPECT_FALSE(window().session().state.journal_saved);
+  EXPECT_FALSE(window().session().state.journal_from_panel);
+  EXPECT_EQ(window().session().settings.ArchiveDays(), 366);
+  EXPECT_TRUE(window().session().settings.ReportAsDoc());
   EXPECT_TRUE(settings_error.empty());
   EXPECT_EQ(Utf8(window().StatusText()), "");
   EXPECT_EQ(Find<QProgressBar>("pb1")->value(), 0);
@@ -186,7 +186,7 @@ TEST_F(StartUp, ABrokenSettingsFileIsReportedAndTheDefaultsAreUsed) {
   }
   Start({});
   EXPECT_FALSE(settings_error.empty());
-  EXPECT_EQ(window().Data().settings.ArchiveDays(), 366);
+  EXPECT_EQ(window().session().settings.ArchiveDays(), 366);
 }
 
 // The tab-change rule: for each tab, the commands it offers.
@@ -217,11 +217,6 @@ TEST_F(StartUp, TheTabChangeRuleSwitchesTheCommandsWithTheTab) {
     EXPECT_EQ(Find<QAction>("SaveSync")->isEnabled(), row.save_sync_item);
     EXPECT_EQ(window().HighlightedTab(), row.tab);
   }
-  // On the journal tab the read command is left as it was.
-  Tabs()->setCurrentIndex(1);
-  Find("ReadButton")->setEnabled(false);
-  Tabs()->setCurrentIndex(0);
-  EXPECT_FALSE(Find("ReadButton")->isEnabled());
 }
 
 TEST_F(StartUp, TheMenusHoldEveryItemInOrder) {

@@ -53,7 +53,8 @@ void PrepareArchive(const fs::path& dir) {
 // Synchronisation with the copy of the archive as the chosen file, every
 // question answered Yes; success is the completion status being shown.
 test::CommandOutcome Synchronise(const fs::path& dir) {
-  test::ScriptedDialogs yes;
+  test::SyncUser yes;
+  yes.answers = {true, true, true};  // Yes to each question asked
   yes.file = dir / "copy.mes";
   test::CommandOutcome outcome;
   try {

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using test::FileLines;
 using test::JournalOf;
 using test::OnDay;
-using test::ScriptedDialogs;
+using test::SyncUser;
 
 const std::string kMarker = Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R");
 
@@ -89,13 +89,14 @@ TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
   test::TempDir dir;
   const Lines merged = FileLines({OnDay(1, 1), OnDay(2, 1), OnDay(3, 1)});
 
-  ScriptedDialogs no;
+  SyncUser no;
   no.answers = {false};
   EXPECT_FALSE(WriteArchive(merged, dir.path(), 366, true, no));
   EXPECT_EQ(no.questions, std::vector<std::string>{ArchiveChangeQuestion()});
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
-  ScriptedDialogs yes;
+  SyncUser yes;
+  yes.answers = {true, true, true};  // Yes to each question asked
   ArchiveWritten written;
   ASSERT_TRUE(WriteArchive(merged, dir.path(), 1, false, yes, &written));
   EXPECT_EQ(written.archive, dir / "Archive_Journex-KUZ.mes");
@@ -113,7 +114,8 @@ TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
     // the report.
     test::TempDir dir;
     fs::create_directory(dir / "Archive_Journex-KUZ.doc");
-    ScriptedDialogs yes;
+    SyncUser yes;
+    yes.answers = {true, true, true};  // Yes to each question asked
     try {
       WriteArchive(merged, dir.path(), 366, true, yes);
       ADD_FAILURE() << "no error report";
@@ -126,7 +128,8 @@ TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
     // The archive cannot be written: no report is written either.
     test::TempDir dir;
     fs::create_directory(dir / "Archive_Journex-KUZ.mes");
-    ScriptedDialogs yes;
+    SyncUser yes;
+    yes.answers = {true, true, true};  // Yes to each question asked
     EXPECT_THROW(WriteArchive(merged, dir.path(), 366, true, yes), ErrorReport);
     EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
   }
@@ -137,7 +140,8 @@ TEST(ArchiveOutput, WholeCommandWritesBesideTheChosenFile) {
   fs::create_directory(dir / "archive");
   const fs::path chosen = dir / "archive" / "Archive_Journex-KUZ.mes";
   WriteLines(chosen, FileLines({OnDay(1, 1), OnDay(2, 1)}));
-  ScriptedDialogs dialogs;
+  SyncUser dialogs;
+  dialogs.answers = {true, true, true};  // Yes to each question asked
   dialogs.file = chosen;
   const JournalTable journal = JournalOf({OnDay(2, 1), OnDay(3, 1)});
   const SyncResult result = SynchroniseIntoArchive(journal, dialogs, {366, true});
@@ -150,7 +154,7 @@ TEST(ArchiveOutput, WholeCommandWritesBesideTheChosenFile) {
             Ru("Синхронизация завершена. Данные записаны в файл Archive_Journex-KUZ."));
 
   // No at the confirmation: the archive keeps its content.
-  ScriptedDialogs refuse;
+  SyncUser refuse;
   refuse.file = chosen;
   refuse.answers = {true, false};
   const JournalTable later = JournalOf({OnDay(3, 1), OnDay(4, 1)});

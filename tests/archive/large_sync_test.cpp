@@ -22,7 +22,8 @@ TEST(LargeSync, JournalJoinsTheEndOfALargeArchive) {
   JournalTable journal = MakeStartupJournalTable();
   JournalTable report = MakeStartupJournalTable();
   ASSERT_EQ(OpenJournalFile(journal_path, journal, report), OpenOutcome::kOpened);
-  test::ScriptedDialogs dialogs;
+  test::SyncUser dialogs;
+  dialogs.answers = {true, true, true};  // Yes to each question asked
   dialogs.file = archive_path;
   const SyncResult result = SynchroniseIntoArchive(journal, dialogs, {366, false});
   ASSERT_EQ(result.kind, SyncResult::kMerged);

@@ -12,6 +12,7 @@
 #include "archive/synchronise.hpp"
 #include "files/journal_file.hpp"
 #include "base/text.hpp"
+#include "support/scripted_dialogs.hpp"
 
 namespace journex::test {
 
@@ -42,27 +43,28 @@ inline JournalTable JournalOf(const std::vector<std::string>& events) {
   return table;
 }
 
-// Answers questions from a script (Yes when it runs out) and records them.
-class ScriptedDialogs : public SyncDialogs {
+// The user of a synchronisation: answers the questions from `answers` (a
+// question beyond them fails the test), chooses `file` in the file dialog
+// (or cancels without one), and records what was asked.
+class SyncUser : public ScriptedDialogs {
  public:
-  std::deque<bool> answers;
-  std::vector<std::string> questions;
-  int settings_shown = 0;
   std::optional<std::filesystem::path> file;
+  std::vector<std::string> questions;  // as asked (Windows-1251)
   int files_chosen = 0;
+  int settings_shown = 0;
 
   bool Ask(const std::string& question) override {
     questions.push_back(question);
-    if (answers.empty())
-      return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return ScriptedDialogs::Ask(question);
   }
-  void ShowSettings() override { ++settings_shown; }
-  std::optional<std::filesystem::path> ChooseFile() override {
+  std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override {
     ++files_chosen;
-    return file;
+    files.push_back(file);
+    return ScriptedDialogs::ChooseFile(request);
+  }
+  void ShowSettings() override {
+    ++settings_shown;
+    ScriptedDialogs::ShowSettings();
   }
 };
 

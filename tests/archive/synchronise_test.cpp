@@ -13,7 +13,7 @@ namespace {
 using test::Ev;
 using test::FileLines;
 using test::JournalOf;
-using test::ScriptedDialogs;
+using test::SyncUser;
 
 // A second event at the same moment as Ev(hour, minute), with another text.
 std::string Twin(int hour, int minute = 0) {
@@ -80,7 +80,9 @@ std::vector<CaseSpec> Cases() {
 
 TEST(Synchronise, EveryCaseOfTheCaseTable) {
   for (const CaseSpec& c : Cases()) {
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
+    if (c.message == 0)
+      dialogs.answers = {true};  // joins without a common bound ask first
     const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case);
     if (c.message != 0) {
@@ -157,7 +159,8 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
        {Ev(1), Ev(2, 10), Marker("10-40 мин.    !!!"), Ev(2, 40), Ev(3)}},
   };
   for (const Join& j : joins) {
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
+    dialogs.answers = {true};  // the gap question, where there is a gap
     const SyncResult result = MergeWithFile(JournalOf(j.journal), FileLines(j.file), dialogs);
     ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
     EXPECT_EQ(result.MergedLines(), FileLines(j.merged)) << j.name;
@@ -172,7 +175,7 @@ TEST(Synchronise, GapAcrossMonthsNamesTheFirstDifferingUnit) {
 }
 
 TEST(Synchronise, SameMomentBoundsDecideCase22NotCase23) {
-  ScriptedDialogs dialogs;
+  SyncUser dialogs;
   const SyncResult result =
       MergeWithFile(JournalOf({Ev(1), Ev(3)}), FileLines({Twin(3), Ev(5)}), dialogs);
   EXPECT_EQ(result.sync_case, 22);
@@ -182,7 +185,7 @@ TEST(Synchronise, SameMomentBoundsDecideCase22NotCase23) {
 TEST(Synchronise, GapQuestionAnsweredNoEndsQuietly) {
   for (const auto& [journal, file] : {std::pair{std::vector{Ev(5)}, std::vector{Ev(1)}},
                                       std::pair{std::vector{Ev(1)}, std::vector{Ev(5)}}}) {
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
     dialogs.answers = {false};
     const SyncResult result = MergeWithFile(JournalOf(journal), FileLines(file), dialogs);
     EXPECT_EQ(result.kind, SyncResult::kEnded);
@@ -218,8 +221,10 @@ TEST(Synchronise, RefusalsBeforeTheCaseTable) {
   };
   for (const Case& c : cases) {
     WriteLines(file, c.file);
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
     dialogs.file = file;
+    if (c.asked)
+      dialogs.answers = {true};
     const SyncResult result = SynchroniseJournal(c.journal, dialogs);
     EXPECT_EQ(result.kind, SyncResult::kRefused) << c.name;
     EXPECT_EQ(result.message, c.message) << c.name;
@@ -232,7 +237,7 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   WriteLines(dir / "f.mes", FileLines({Ev(1), Ev(2)}));
   const JournalTable journal = JournalOf({Ev(2), Ev(3)});
 
-  ScriptedDialogs no;
+  SyncUser no;
   no.answers = {false};
   no.file = dir / "f.mes";
   EXPECT_EQ(SynchroniseJournal(journal, no).kind, SyncResult::kEnded);
@@ -240,13 +245,15 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   EXPECT_EQ(no.settings_shown, 1);
   EXPECT_EQ(no.files_chosen, 0);
 
-  ScriptedDialogs cancelled;  // no file chosen, or no such file
+  SyncUser cancelled;  // no file chosen, or no such file
+  cancelled.answers = {true};
   const SyncResult ended = SynchroniseJournal(journal, cancelled);
   EXPECT_EQ(ended.kind, SyncResult::kEnded);
   EXPECT_TRUE(ended.message.empty());
   EXPECT_EQ(cancelled.settings_shown, 0);
 
-  ScriptedDialogs yes;
+  SyncUser yes;
+  yes.answers = {true};
   yes.file = dir / "f.mes";
   std::filesystem::path chosen;
   const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
@@ -267,11 +274,12 @@ TEST(Synchronise, UnreadableFilesAreErrorReports) {
       {"only marker lines", Lines{"1", Marker("1-2 дн.    !!!")}},
   };
   for (const auto& [name, lines] : cases) {
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
     EXPECT_THROW(MergeWithFile(journal, lines, dialogs), ErrorReport) << name;
   }
   // Lines after the counted ones are not part of the file's set.
-  ScriptedDialogs dialogs;
+  SyncUser dialogs;
+  dialogs.answers = {true};  // the gap question
   EXPECT_EQ(MergeWithFile(journal, Lines{"1", Ev(1), "garbage"}, dialogs).sync_case, 18);
 }
 
@@ -306,7 +314,8 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
       {"both begin with a marker, the same events", {m, Ev(1), Ev(2)}, {m, Ev(1), Ev(2)}, 1, {}},
   };
   for (const Case& c : cases) {
-    ScriptedDialogs dialogs;
+    SyncUser dialogs;
+    dialogs.answers = {true};  // the gap question, where there is a gap
     const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
@@ -316,7 +325,8 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
   // The journal's own order test skips the marker row too.
   test::TempDir dir;
   WriteLines(dir / "f.mes", FileLines({Ev(1)}));
-  ScriptedDialogs dialogs;
+  SyncUser dialogs;
+  dialogs.answers = {true, true};  // the first question, then the gap question
   dialogs.file = dir / "f.mes";
   EXPECT_EQ(SynchroniseJournal(JournalOf({m, Ev(3), Ev(4)}), dialogs).sync_case, 18);
 }

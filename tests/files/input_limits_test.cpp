@@ -16,6 +16,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "settings/settings.hpp"
+#include "support/scripted_dialogs.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -53,12 +54,12 @@ TEST(InputLimits, JournalFileBeyondTheLimitIsRefusedBeforeReading) {
   EXPECT_TRUE(IsJournalEmpty(journal));  // Open emptied both tables first
 }
 
-// Answers every question with Yes and chooses `file`.
-struct YesToEverything : SyncDialogs {
-  fs::path file;
-  bool Ask(const std::string&) override { return true; }
-  void ShowSettings() override {}
-  std::optional<fs::path> ChooseFile() override { return file; }
+// Answers the first question with Yes and chooses `file`.
+struct YesToEverything : test::ScriptedDialogs {
+  explicit YesToEverything(const fs::path& file) {
+    answers = {true};
+    files = {file};
+  }
 };
 
 TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
@@ -87,8 +88,7 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
         }
       },
       [&] {
-        YesToEverything dialogs;
-        dialogs.file = many;
+        YesToEverything dialogs(many);
         SynchroniseJournal(journal, dialogs);
       },
   };
@@ -130,8 +130,7 @@ TEST(InputLimits, SynchronisationRefusesAChosenFileBeyondTheLimit) {
   MakeSparseFile(big, kMaxJournalFileBytes + 1);
   JournalTable journal;
   FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
-  YesToEverything dialogs;
-  dialogs.file = big;
+  YesToEverything dialogs(big);
   const std::string error = ErrorOf([&] { SynchroniseJournal(journal, dialogs); });
   EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);
 }

@@ -20,7 +20,7 @@
 #include "files/line_io.hpp"
 #include "journal/decoder.hpp"
 #include "base/text.hpp"
-#include "link/transfer_steps.hpp"
+#include "link/transfer_texts.hpp"
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
 

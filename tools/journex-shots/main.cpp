@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   Save(QStringLiteral("report-tab.png"), &window);
   tabs->setCurrentIndex(0);
 
-  SaveModal(QStringLiteral("about.png"), [&] { window.AboutClick(); });
-  SaveModal(QStringLiteral("settings.png"), [&] { window.ArchiveSetClick(); });
+  SaveModal(QStringLiteral("about.png"), [&] { window.ShowAbout(); });
+  SaveModal(QStringLiteral("settings.png"), [&] { window.ShowSettingsDialog(); });
   return 0;
 }

@@ -1,5 +1,5 @@
-// The transfer's texts and the order of its finishing steps.
-#include "link/transfer_steps.hpp"
+// The transfer's texts, and the port names of the port list.
+#include "link/transfer_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,83 +30,6 @@ TEST(TransferTexts, AreTheProgramsOwnWindows1251Texts) {
   EXPECT_EQ(static_cast<unsigned char>(status[status.size() - 6]), 0xCE);  // a Cyrillic О
 }
 
-// The steps as short words, for comparing whole sequences.
-std::vector<std::string> Words(const std::vector<TransferAction>& actions) {
-  std::vector<std::string> words;
-  for (const TransferAction& a : actions) {
-    switch (a.step) {
-      case TransferStep::kShowProgress:
-        words.push_back("progress " + std::to_string(a.value));
-        break;
-      case TransferStep::kStatus:
-        words.push_back("status " + ToUtf8(a.text));
-        break;
-      case TransferStep::kMessageBox:
-        words.push_back("box " + ToUtf8(a.text));
-        break;
-      case TransferStep::kWait:
-        words.push_back("wait " + std::to_string(a.value));
-        break;
-      case TransferStep::kReadIdle:
-        words.push_back("read idle");
-        break;
-      case TransferStep::kReadRunning:
-        words.push_back("read running");
-        break;
-      case TransferStep::kEnablePortChoice:
-        words.push_back("port choice");
-        break;
-      case TransferStep::kEnableTabs:
-        words.push_back("tabs");
-        break;
-      case TransferStep::kNormalCursor:
-        words.push_back("cursor");
-        break;
-      case TransferStep::kRepaint:
-        words.push_back("repaint");
-        break;
-      case TransferStep::kClosePort:
-        words.push_back("close");
-        break;
-      case TransferStep::kDecode:
-        words.push_back("decode");
-        break;
-    }
-  }
-  return words;
-}
-
-TEST(TransferFinishActions, FollowTheOutcome) {
-  const std::string no_answer = "status Передача журнала прервана. Нет ответа от О-340.";
-  const std::string box = "box Нет передачи от Ортис-340 КУЗ.";
-  const std::string incomplete =
-      "status Журнал событий получен в неполном виде из-за ошибки связи с ПК.";
-  const std::vector<std::string> abandon = {"read idle",   "progress 0", "close",
-                                            "port choice", "tabs",       "cursor",
-                                            "repaint",     no_answer,    box};
-
-  EXPECT_TRUE(TransferFinishActions({.outcome = TransferOutcome::kCancelled}).empty());
-  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kNoAnswer, 0, 0})), abandon);
-
-  std::vector<std::string> expected = abandon;
-  for (const char* w :
-       {"wait 200", "", "progress 0", "port choice", "tabs", "cursor", "repaint", "", "decode"})
-    expected.push_back(*w ? w : incomplete);
-  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kIncomplete, 10, 300})), expected);
-
-  EXPECT_EQ(Words(TransferFinishActions({TransferOutcome::kComplete, 42, 300})),
-            (std::vector<std::string>{
-                "read idle", "tabs", "progress 100", "wait 200", "progress 0", "port choice",
-                "cursor", "repaint", "close",
-                "status Прием журнала событий успешно завершен. Количество событий 300.",
-                "box Прием журнала событий успешно завершен. Всего 300 событий.", "decode"}));
-
-  EXPECT_EQ(
-      Words(TransferStartActions()),
-      (std::vector<std::string>{"progress 0", "read running",
-                                "status Выполняется процесс передачи журнала в ПК. Ждите..."}));
-}
-
 TEST(PortNotOpened, TheNoAnswerMessageGetsASecondLineWithThePortAndTheCause) {
   const std::pair<PortOpenCause, const char*> cases[] = {
       {PortOpenCause::kNoSuchDevice,
@@ -129,12 +52,7 @@ TEST(PortNotOpened, TheNoAnswerMessageGetsASecondLineWithThePortAndTheCause) {
     EXPECT_EQ(result.outcome, TransferOutcome::kNoAnswer);
     EXPECT_EQ(result.packets, 0u);
     EXPECT_EQ(ToUtf8(PortNotOpenedText(result)), line);
-    // Everything but the message box's second line stays as it is.
-    std::vector<TransferAction> expected =
-        TransferFinishActions({.outcome = TransferOutcome::kNoAnswer});
-    ASSERT_EQ(expected.back().step, TransferStep::kMessageBox);
-    expected.back().text = NoTransferMessage() + "\n" + Ru(line);
-    EXPECT_EQ(TransferFinishActions(result), expected);
+    EXPECT_EQ(NoAnswerMessage(result), NoTransferMessage() + "\n" + Ru(line));
   }
   // A port name outside ASCII stays in the code page of the other texts.
   EXPECT_EQ(ToUtf8(PortNotOpenedText(PortNotOpened(Ru("/dev/порт"), PortOpenCause::kBusy))),
@@ -182,6 +100,44 @@ TEST(PanelDevicePath, ComNamesAndDevicePaths) {
   EXPECT_EQ(com10.baud, 4800);
   EXPECT_EQ(PanelPortSettings(10, 0).device, Com(0));  // port 0: nothing answers
   EXPECT_EQ(PanelPortSettings(-1, 0).baud, 1200);
+}
+
+}  // namespace
+}  // namespace journex
+
+namespace journex {
+namespace {
+
+TEST(PortList, ComNamesThenTheMachinesPortsThenTheGivenDevicesNoneTwice) {
+  std::vector<std::string> com;
+  for (int n = 1; n <= 10; ++n)
+    com.push_back("com " + std::to_string(n));
+  auto with = [&com](std::vector<std::string> more) {
+    std::vector<std::string> names = com;
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> machine, given, names;
+    int selected;
+  };
+  const Case cases[] = {
+      {"nothing else", {}, {}, with({}), 0},
+      {"a COM port's own device is not listed again",
+       {ComPortPath(1), "/dev/ttyUSB0"}, {}, with({"/dev/ttyUSB0"}), 0},
+      {"a given device is selected", {"/dev/ttyUSB0"}, {"/dev/pts/3"},
+       with({"/dev/ttyUSB0", "/dev/pts/3"}), 11},
+      {"a given device the machine lists too", {"/dev/ttyUSB0"}, {"/dev/ttyUSB0"},
+       with({"/dev/ttyUSB0"}), 10},
+      {"the last given device is selected", {}, {"/dev/pts/3", "com 2"}, with({"/dev/pts/3"}),
+       1},
+  };
+  for (const Case& c : cases) {
+    const PortList list = MakePortList(c.machine, c.given);
+    EXPECT_EQ(list.names, c.names) << c.name;
+    EXPECT_EQ(list.selected, c.selected) << c.name;
+  }
 }
 
 }  // namespace

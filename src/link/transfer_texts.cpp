@@ -1,4 +1,4 @@
-#include "link/transfer_steps.hpp"
+#include "link/transfer_texts.hpp"
 
 #include "base/text.hpp"
 
@@ -54,68 +54,6 @@ std::string PortNotOpenedText(const TransferResult& result) {
 std::string NoAnswerMessage(const TransferResult& result) {
   const std::string cause = PortNotOpenedText(result);
   return cause.empty() ? NoTransferMessage() : NoTransferMessage() + "\n" + cause;
-}
-
-std::vector<TransferAction> TransferStartActions() {
-  return {{TransferStep::kShowProgress, 0, {}},
-          {TransferStep::kReadRunning, 0, {}},
-          {TransferStep::kStatus, 0, TransferRunningStatus()}};
-}
-
-std::vector<TransferAction> TransferFinishActions(const TransferResult& result) {
-  using S = TransferStep;
-  std::vector<TransferAction> steps;
-  auto add = [&steps](TransferStep step, int value = 0, std::string text = {}) {
-    steps.push_back({step, value, std::move(text)});
-  };
-  // The common wind-up of every outcome but cancelled, as far as the first
-  // status text and its message box.
-  auto abandon = [&] {
-    add(S::kReadIdle);
-    add(S::kShowProgress, 0);
-    add(S::kClosePort);
-    add(S::kEnablePortChoice);
-    add(S::kEnableTabs);
-    add(S::kNormalCursor);
-    add(S::kRepaint);
-    add(S::kStatus, 0, NoAnswerStatus());
-    add(S::kMessageBox, 0, NoAnswerMessage(result));
-  };
-
-  switch (result.outcome) {
-    case TransferOutcome::kCancelled:
-      break;
-    case TransferOutcome::kNoAnswer:
-      abandon();
-      break;
-    case TransferOutcome::kIncomplete:
-      abandon();
-      add(S::kWait, 200);
-      add(S::kStatus, 0, IncompleteStatus());
-      add(S::kShowProgress, 0);
-      add(S::kEnablePortChoice);
-      add(S::kEnableTabs);
-      add(S::kNormalCursor);
-      add(S::kRepaint);
-      add(S::kStatus, 0, IncompleteStatus());
-      add(S::kDecode);
-      break;
-    case TransferOutcome::kComplete:
-      add(S::kReadIdle);
-      add(S::kEnableTabs);
-      add(S::kShowProgress, 100);
-      add(S::kWait, 200);
-      add(S::kShowProgress, 0);
-      add(S::kEnablePortChoice);
-      add(S::kNormalCursor);
-      add(S::kRepaint);
-      add(S::kClosePort);
-      add(S::kStatus, 0, CompleteStatus(result.event_count));
-      add(S::kMessageBox, 0, CompleteMessage(result.event_count));
-      add(S::kDecode);
-      break;
-  }
-  return steps;
 }
 
 }  // namespace journex

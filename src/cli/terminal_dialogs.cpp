@@ -1,0 +1,117 @@
+#include "terminal_dialogs.hpp"
+
+#include "cli_support.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "files/save_open.hpp"
+
+namespace journex::cli {
+namespace {
+
+void Say(std::FILE* stream, const std::string& cp1251) {
+  WriteUtf8(stream, ToUtf8(cp1251) + "\n");
+}
+
+}  // namespace
+
+void SayError(const std::string& cp1251) {
+  Say(stderr, cp1251);
+}
+
+TerminalDialogs::TerminalDialogs(bool yes) : yes_(yes), draw_progress_(IsTerminal(stderr)) {}
+
+TerminalDialogs::~TerminalDialogs() {
+  ClearProgress();
+}
+
+void TerminalDialogs::ClearProgress() {
+  if (!progress_drawn_)
+    return;
+  std::fprintf(stderr, "\r%*s\r", 48, "");
+  std::fflush(stderr);
+  progress_drawn_ = false;
+}
+
+void TerminalDialogs::Message(const std::string& text) {
+  ClearProgress();
+  Say(stdout, text);
+}
+
+void TerminalDialogs::Error(const std::string& text) {
+  ClearProgress();
+  Say(stderr, text);
+}
+
+bool TerminalDialogs::Ask(const std::string& question) {
+  if (yes_)
+    return true;
+  ClearProgress();
+  Say(stdout, question);
+  if (!IsTerminal(stdin)) {
+    std::fprintf(stderr, "(no terminal to answer: taken as No; pass --yes to agree)\n");
+    return false;
+  }
+  std::fprintf(stdout, "[y/N] ");
+  std::fflush(stdout);
+  const std::string answer = ReadUtf8Line().value_or("");
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "да";
+}
+
+std::optional<std::filesystem::path> TerminalDialogs::ChooseFile(
+    const FileDialogRequest& request) {
+  const auto found = files_.find(request.purpose);
+  if (found == files_.end())
+    return std::nullopt;
+  if (request.purpose == FileDialogRequest::kSyncFile) {
+    // A window's dialog offers only files that exist; here the argument
+    // may name none.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(found->second, ec)) {
+      Status(FileDoesNotExistStatus());
+      return std::nullopt;
+    }
+  }
+  return found->second;
+}
+
+void TerminalDialogs::Status(const std::string& text) {
+  if (text == last_status_)
+    return;
+  ClearProgress();
+  Say(stdout, text);
+  last_status_ = text;
+}
+
+void TerminalDialogs::Progress(int percent) {
+  if (!draw_progress_)
+    return;
+  if (percent == 0) {
+    ClearProgress();
+    return;
+  }
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), percent);
+  std::fflush(stderr);
+  progress_drawn_ = true;
+}
+
+void TerminalDialogs::Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TerminalDialogs::ShowSettings() {
+  ClearProgress();
+  std::fprintf(stderr,
+               "settings: the archive keeps %d days, reports are %s; change them with --days "
+               "and --doc/--txt or in Settings.set\n",
+               archive_days_, report_as_doc_ ? ".doc" : ".txt");
+}
+
+}  // namespace journex::cli

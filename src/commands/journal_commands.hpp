@@ -1,0 +1,112 @@
+// The program's commands, once for both faces: reading from the panel and
+// decoding, Save all, Save selected, Open, the search, synchronisation,
+// the settings and the closing check. Each works on a Session, speaks to
+// its user only through Dialogs, and returns its outcome. The window calls
+// them from its clicks, journex-cli from its arguments. A command that an
+// error report abandons shows it (Dialogs::Error) and leaves what it had
+// already changed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/dialogs.hpp"
+#include "commands/session.hpp"
+#include "filter/filter_criteria.hpp"
+#include "journal/image.hpp"
+#include "link/transfer.hpp"
+
+namespace journex {
+
+enum class Outcome {
+  kDone,       // the command did its work
+  kRefused,    // it ended with its own message (nothing to save, ...)
+  kCancelled,  // the user cancelled a dialog or answered No
+  kFailed,     // an error report abandoned it
+};
+
+// Texts of the commands (Windows-1251).
+std::string SaveAllDialogTitle();       // "Сохранить всё содержимое журнала"
+std::string SaveSelectedDialogTitle();  // "Сохранить выбранное"
+std::string OpenDialogTitle();          // "Открыть файл с событиями"
+std::string ClosingQuestion();
+std::string LanguageNotInUseMessage();  // " Sorry, not in use yet!"
+
+enum class TableChoice { kJournal, kReport };
+
+class Commands {
+ public:
+  Commands(Session& session, Dialogs& dialogs, TablesObserver* observer,
+           std::function<Date()> today);
+
+  // ---- reading from the panel ----
+  // The read command's own steps before the transfer starts: the journal
+  // counts as read from the panel, both tables are emptied, the progress
+  // shows 0 and the status says the transfer runs.
+  void StartRead();
+  // The cancel command: progress 0 and the cancelled status.
+  void CancelRead();
+  // Once the transfer has ended: what its outcome shows (status texts,
+  // message, the progress and the pauses between them, in order), then the
+  // image decoded as far as it was filled (complete and incomplete only).
+  // A cancelled transfer shows nothing (the cancel command already did).
+  Outcome FinishRead(const TransferResult& result, const JournalImage& image);
+  // The decoder into the emptied journal table, with its messages; kRefused
+  // when it reported anything.
+  Outcome Decode(const JournalImage& image);
+
+  // ---- files ----
+  Outcome SaveAll();
+  Outcome SaveSelected();
+  Outcome Open();
+  // The journal file alone, without its report: the journal table (as a
+  // decoded image is saved) or the report table (as a selection is).
+  Outcome WriteJournalFile(TableChoice table);
+  // The journal table's report alone, laid out as Save all's report or, with
+  // `selected`, as Save selected's.
+  Outcome WriteReport(bool selected);
+
+  // ---- search and synchronisation ----
+  // The search with the filter panel's criteria; the panel then shows them
+  // normalised.
+  Outcome Search();
+  // The search with given criteria (the panel is left as it is).
+  Outcome Search(FilterCriteria criteria);
+  Outcome Synchronise();
+
+  // ---- settings ----
+  // Loads "Settings.set" from `dir` into the session at start-up. Returns
+  // the error report of a broken file to show once the program is up (the
+  // defaults are then used), or empty.
+  std::string LoadSettings(const std::filesystem::path& dir);
+  // The settings dialog's days edit is left: its check, with its message or
+  // error report. False when the text stays as typed (not a number).
+  bool DaysEditLeft();
+  // OK in the settings dialog: the edit's text checked first when it holds
+  // an unchecked one, then stored and written.
+  Outcome ConfirmSettings();
+
+  // ---- closing ----
+  // True when the program may close. Only a Save all abandoned by an
+  // error report keeps it open.
+  bool CloseCheck();
+
+ private:
+  struct SaveRequest;
+  Outcome SaveTable(const SaveRequest& request);
+  // The one "nothing to save" check: false, with its message, when the
+  // table holds no event to write.
+  bool HasEventsToSave(const JournalTable& table, bool selection);
+  Outcome SearchWith(FilterCriteria& criteria);
+  // Runs a command's steps, showing an error report that abandons them.
+  Outcome Guarded(const std::function<Outcome()>& steps);
+  void ChangeTables(const std::function<void()>& change);
+
+  Session& session_;
+  Dialogs& dialogs_;
+  TablesObserver* observer_;
+  std::function<Date()> today_;
+};
+
+}  // namespace journex

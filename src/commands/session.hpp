@@ -1,0 +1,42 @@
+// What one run of the program works on: the journal table, the report
+// table, the filter panel, the settings and the state fields the commands
+// keep. The window holds one for its whole life; journex-cli makes one
+// per command.
+#pragma once
+
+#include "commands/control_states.hpp"
+#include "filter/filter_panel.hpp"
+#include "journal/journal_table.hpp"
+#include "settings/settings.hpp"
+
+namespace journex {
+
+struct Date {
+  int day = 1;
+  int month = 1;
+  int year = 2006;
+};
+
+struct Session {
+  explicit Session(Date today)
+      : journal(MakeStartupJournalTable()),
+        panel(today.day, today.month, today.year),
+        settings(SettingsState{}) {}
+
+  JournalTable journal;
+  JournalTable report;
+  SessionState state;
+  FilterPanel panel;
+  SettingsDialogModel settings;
+};
+
+// Told around every change of the journal or report table, so that views
+// of them can let go of what they showed and read them again.
+class TablesObserver {
+ public:
+  virtual ~TablesObserver() = default;
+  virtual void TablesAboutToChange() = 0;
+  virtual void TablesChanged() = 0;
+};
+
+}  // namespace journex

@@ -1,0 +1,78 @@
+// A user played from a script: answers questions and file dialogs from
+// queues, and records everything the program says and asks, in order, as
+// "message: ...", "error: ...", "ask: ...", "file: <title>", "status: ...",
+// "progress: N", "pause: N" and "settings" (texts in UTF-8). A question or
+// file dialog the script has no answer for fails the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/dialogs.hpp"
+#include "base/text.hpp"
+
+namespace journex::test {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  ScriptedDialogs() : log_(own_log_) {}
+  // Records into `log`, shared with other recorders of the test.
+  explicit ScriptedDialogs(std::vector<std::string>& log) : log_(log) {}
+
+  std::deque<bool> answers;                                 // Yes / No, in order
+  std::deque<std::optional<std::filesystem::path>> files;  // nullopt cancels
+  std::vector<FileDialogRequest> file_dialogs;              // as they were asked for
+
+  const std::vector<std::string>& Log() const { return log_; }
+  // The entries of one kind ("message", "ask", ...), without the kind.
+  std::vector<std::string> Logged(const std::string& kind) const {
+    std::vector<std::string> found;
+    for (const std::string& entry : log_)
+      if (entry.rfind(kind + ": ", 0) == 0)
+        found.push_back(entry.substr(kind.size() + 2));
+      else if (entry == kind)
+        found.push_back({});
+    return found;
+  }
+
+  void Message(const std::string& text) override { log_.push_back("message: " + ToUtf8(text)); }
+  void Error(const std::string& text) override { log_.push_back("error: " + ToUtf8(text)); }
+  bool Ask(const std::string& question) override {
+    log_.push_back("ask: " + ToUtf8(question));
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << ToUtf8(question);
+      return false;
+    }
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override {
+    log_.push_back("file: " + ToUtf8(request.title));
+    file_dialogs.push_back(request);
+    if (files.empty()) {
+      ADD_FAILURE() << "unexpected file dialog: " << ToUtf8(request.title);
+      return std::nullopt;
+    }
+    auto file = files.front();
+    files.pop_front();
+    return file;
+  }
+  void Status(const std::string& text) override { log_.push_back("status: " + ToUtf8(text)); }
+  void Progress(int percent) override { log_.push_back("progress: " + std::to_string(percent)); }
+  void Pause(int milliseconds) override {
+    log_.push_back("pause: " + std::to_string(milliseconds));
+  }
+  void ShowSettings() override { log_.push_back("settings"); }
+
+ private:
+  std::vector<std::string> own_log_;
+  std::vector<std::string>& log_;
+};
+
+}  // namespace journex::test
