@@ -41,6 +41,6 @@ int RunInTurn(std::initializer_list<std::function<Outcome()>> steps) {
 }
 
 CliSession::CliSession(bool yes)
-    : session(Today()), dialogs(yes), commands(session, dialogs, nullptr, &Today) {}
+    : session(Today()), dialogs(yes, session.settings), commands(session, dialogs, nullptr, &Today) {}
 
 }  // namespace journex::cli

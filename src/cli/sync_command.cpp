@@ -3,10 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive/archive_output.hpp"
-#include "base/text.hpp"
-#include "cli_support.hpp"
 #include "base/platform.hpp"
+#include "cli_support.hpp"
 #include "settings/settings.hpp"
 
 namespace journex::cli {
@@ -23,34 +21,20 @@ struct SyncOptions {
   bool yes = false;
 };
 
-SyncSettings SettingsFor(const SyncOptions& options) {
-  SyncSettings settings;
-  std::error_code ec;
-  const LoadedSettings loaded = LoadSettings(fs::current_path(ec));
-  if (!loaded.error.empty())
-    SayError(loaded.error);
-  settings.archive_days = loaded.state.archive_days;
-  settings.report_as_doc = loaded.state.report_as_doc;
-  if (options.days != 0) {
-    if (options.days < kMinArchiveDays || options.days > kMaxArchiveDays)
-      throw UsageError("--days must be 1 to 366");
-    settings.archive_days = options.days;
-  }
-  if (options.doc)
-    settings.report_as_doc = true;
-  if (options.txt)
-    settings.report_as_doc = false;
-  return settings;
-}
-
 int RunSync(const SyncOptions& options) {
-  const SyncSettings settings = SettingsFor(options);
   CliSession cli(options.yes);
-  SettingsState state;
-  state.archive_days = settings.archive_days;
-  state.report_as_doc = settings.report_as_doc;
-  cli.session.settings = SettingsDialogModel(std::move(state));
-  cli.dialogs.DescribeSettings(settings.archive_days, settings.report_as_doc);
+  // Settings.set of the working folder, as the window loads it, then what
+  // the options say instead.
+  std::error_code ec;
+  const std::string broken = cli.commands.LoadSettings(fs::current_path(ec));
+  if (!broken.empty())
+    SayError(broken);
+  SettingsState settings = cli.session.settings.State();
+  if (options.days != 0)
+    settings.archive_days = options.days;
+  if (options.doc || options.txt)
+    settings.report_as_doc = options.doc;
+  cli.session.settings = SettingsDialogModel(std::move(settings));
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
   cli.dialogs.Answer(FileDialogRequest::kSyncFile, PathFromUtf8(options.file));
   return RunInTurn({[&] { return cli.commands.Open(); },

@@ -23,7 +23,8 @@ void SayError(const std::string& cp1251) {
   Say(stderr, cp1251);
 }
 
-TerminalDialogs::TerminalDialogs(bool yes) : yes_(yes), draw_progress_(IsTerminal(stderr)) {}
+TerminalDialogs::TerminalDialogs(bool yes, const SettingsDialogModel& settings)
+    : yes_(yes), draw_progress_(IsTerminal(stderr)), settings_(settings) {}
 
 TerminalDialogs::~TerminalDialogs() {
   ClearProgress();
@@ -111,7 +112,7 @@ void TerminalDialogs::ShowSettings() {
   std::fprintf(stderr,
                "settings: the archive keeps %d days, reports are %s; change them with --days "
                "and --doc/--txt or in Settings.set\n",
-               archive_days_, report_as_doc_ ? ".doc" : ".txt");
+               settings_.ArchiveDays(), settings_.ReportAsDoc() ? ".doc" : ".txt");
 }
 
 }  // namespace journex::cli

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "base/dialogs.hpp"
+#include "settings/settings.hpp"
 
 namespace journex::cli {
 
 class TerminalDialogs final : public Dialogs {
  public:
-  explicit TerminalDialogs(bool yes = false);
+  // `settings` is what the settings "dialog" of synchronisation describes.
+  TerminalDialogs(bool yes, const SettingsDialogModel& settings);
   ~TerminalDialogs() override;
   TerminalDialogs(const TerminalDialogs&) = delete;
   TerminalDialogs& operator=(const TerminalDialogs&) = delete;
@@ -23,11 +25,6 @@ class TerminalDialogs final : public Dialogs {
   // purpose not given is cancelled.
   void Answer(FileDialogRequest::Purpose purpose, std::filesystem::path path) {
     files_[purpose] = std::move(path);
-  }
-  // What the settings are, for the settings "dialog" of synchronisation.
-  void DescribeSettings(int archive_days, bool report_as_doc) {
-    archive_days_ = archive_days;
-    report_as_doc_ = report_as_doc;
   }
 
   void Message(const std::string& text) override;
@@ -48,8 +45,7 @@ class TerminalDialogs final : public Dialogs {
   bool progress_drawn_ = false;
   std::string last_status_;
   std::map<FileDialogRequest::Purpose, std::filesystem::path> files_;
-  int archive_days_ = 366;
-  bool report_as_doc_ = true;
+  const SettingsDialogModel& settings_;
 };
 
 }  // namespace journex::cli
