@@ -63,11 +63,14 @@ TEST(NoisyLine, SeededTransfersThroughTheSerialAdapter) {
     const bool clean = run % 4 == 3;  // after three faulty transfers
     const unsigned seed = run + 1;
     const unsigned events = 8 + 13 * run % 50;
-    // The panel resends after 150 ms without its acknowledgement and keeps
-    // trying for 30 s: long enough for any of these lines.
+    // On a noisy line the panel resends after 150 ms without its
+    // acknowledgement and keeps trying for 30 s: long enough for any of
+    // these lines. On a clean line it waits 2 s, so that an acknowledgement
+    // late on a loaded machine does not bring a second copy of the packet,
+    // which the receiver would take as the next one.
     std::vector<std::string> args = {O340_SIM, "--device", panel_end, "--baud", "115200"};
     args.insert(args.end(), {"--events", std::to_string(events), "--seed", std::to_string(seed)});
-    args.insert(args.end(), {"--start-delay-ms", "400", "--resend-ms", "150"});
+    args.insert(args.end(), {"--start-delay-ms", "400", "--resend-ms", clean ? "2000" : "150"});
     args.insert(args.end(), {"--give-up-s", "30", "--linger-ms", "0"});
     if (!clean)
       args.insert(args.end(),
