@@ -12,22 +12,25 @@
 #include <vector>
 
 #include "link/byte_link.hpp"
+#include "link/opened_port.hpp"
 #include "link/transfer.hpp"
 #include "panel.hpp"
 
 namespace journex::test {
 
-// Plays a fixed list of receives (a missing value is a time-out), then
-// time-outs for ever. Every operation is logged: 'R' receive, 'S' send.
-class ScriptedLink : public ByteLink {
+// Plays a list of receives (a missing value is a time-out), then time-outs
+// for ever; Feed adds to the list. A purge drops what is left of it; once
+// closed, it gives nothing and keeps nothing it is sent. Every operation is
+// logged: 'R' receive, 'S' send, 'P' purge, 'C' close.
+class ScriptedLink : public OpenedPort {
  public:
   using Script = std::vector<std::optional<std::uint8_t>>;
-  explicit ScriptedLink(Script script) : script_(script.begin(), script.end()) {}
+  explicit ScriptedLink(Script script = {}) : script_(script.begin(), script.end()) {}
 
   std::optional<std::uint8_t> ReceiveByte() override {
     ++receives;
     log += 'R';
-    if (script_.empty())
+    if (closed_ || script_.empty())
       return std::nullopt;
     const auto byte = script_.front();
     script_.pop_front();
@@ -35,8 +38,18 @@ class ScriptedLink : public ByteLink {
   }
   void SendByte(std::uint8_t byte) override {
     log += 'S';
-    sent.push_back(byte);
+    if (!closed_)
+      sent.push_back(byte);
   }
+  void Purge() override {
+    log += 'P';
+    script_.clear();
+  }
+  void Close() override {
+    log += 'C';
+    closed_ = true;
+  }
+  void Feed(std::uint8_t byte) { script_.push_back(byte); }
   bool ScriptDone() const { return script_.empty(); }
 
   unsigned receives = 0;
@@ -45,6 +58,7 @@ class ScriptedLink : public ByteLink {
 
  private:
   std::deque<std::optional<std::uint8_t>> script_;
+  bool closed_ = false;
 };
 
 // Script pieces.

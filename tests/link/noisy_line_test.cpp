@@ -1,4 +1,4 @@
-// Many transfers through the serial port adapter from the simulated panel
+// Many transfers through each serial port adapter from the simulated panel
 // on a noisy line (a socat pair of pseudo-terminals, bytes dropped,
 // repeated, changed and added both ways): each ends with an outcome the
 // protocol allows, stores only whole packets with a correct CRC, ends
@@ -10,7 +10,8 @@
 #include <string>
 
 #include "journal_generator.hpp"
-#include "link/serial/panel_port.hpp"
+#include "link/opened_port.hpp"
+#include "port_adapters.hpp"
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
 #include "support/transfer_audit.hpp"
@@ -28,15 +29,16 @@ struct Transfer {
   std::string audit;
 };
 
-Transfer ReceiveOverThePort(const std::string& device) {
+Transfer ReceiveOverThePort(const PortAdapter& adapter, const std::string& device) {
   Transfer t;
   t.image.fill(0xEE);
-  RunOnTransferThread([&] {
-    PanelPort port({.device = device, .baud = 115200});
-    if (!port.IsOpen()) {
+  adapter.run_on_transfer_thread([&] {
+    PortOpening opening = adapter.open({.device = device, .baud = 115200});
+    if (!opening.port) {
       t.audit = "the port did not open";
       return;
     }
+    OpenedPort& port = *opening.port;
     port.Purge();
     const Clock::time_point start = Clock::now();
     test::RecordingLink link(port, [start] { return Clock::now() - start; });
@@ -48,7 +50,9 @@ Transfer ReceiveOverThePort(const std::string& device) {
   return t;
 }
 
-TEST(NoisyLine, SeededTransfersThroughTheSerialAdapter) {
+class NoisyLine : public testing::TestWithParam<test::NamedAdapter> {};
+
+TEST_P(NoisyLine, SeededTransfersThroughTheSerialAdapter) {
   test::TempDir dir;
   const std::string panel_end = (dir / "panel").string();
   const std::string pc_end = (dir / "pc").string();
@@ -77,7 +81,7 @@ TEST(NoisyLine, SeededTransfersThroughTheSerialAdapter) {
                   {"--line-faults", rates[run % 3], "--fault-seed", std::to_string(seed)});
     const std::string what = (clean ? "clean run " : "noisy run ") + std::to_string(run);
     test::Process sim(args, dir / ("sim" + std::to_string(run) + ".txt"));
-    const Transfer t = ReceiveOverThePort(pc_end);
+    const Transfer t = ReceiveOverThePort(GetParam().adapter, pc_end);
     EXPECT_EQ(t.audit, "") << what;
     EXPECT_NE(t.result.outcome, TransferOutcome::kCancelled) << what;
     if (clean) {
@@ -96,6 +100,11 @@ TEST(NoisyLine, SeededTransfersThroughTheSerialAdapter) {
   }
   EXPECT_GE(complete, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, NoisyLine, testing::ValuesIn(test::SerialPortAdapters()),
+                         [](const testing::TestParamInfo<test::NamedAdapter>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace journex

@@ -12,8 +12,6 @@
 #include <cerrno>
 #endif
 
-#include "base/text.hpp"
-
 namespace journex {
 namespace {
 
@@ -85,7 +83,8 @@ void PanelPort::Purge() {
 }
 
 void PanelPort::Close() {
-  impl_->port.close();
+  if (IsOpen())
+    impl_->port.close();
 }
 
 std::optional<std::uint8_t> PanelPort::ReceiveByte() {
@@ -124,22 +123,22 @@ void RunOnTransferThread(const std::function<void()>& work) {
   thread->wait();
 }
 
-TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
-                                      const TransferControl& control) {
-  PanelPort port(settings);
-  if (!port.IsOpen())
-    return PortNotOpened(ToCp1251(settings.device), port.OpenFailure());
-  port.Purge();
-  const TransferResult result = ReceiveJournal(port, image, control);
-  port.Close();
-  return result;
+PortOpening OpenPanelPort(const PortSettings& settings) {
+  auto port = std::make_unique<PanelPort>(settings);
+  if (!port->IsOpen())
+    return {.port = nullptr, .cause = port->OpenFailure()};
+  return {.port = std::move(port), .cause = PortOpenCause::kNone};
 }
 
-TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,
-                                    const TransferControl& control) {
-  TransferResult result;
-  RunOnTransferThread([&] { result = ReceiveJournalFromPort(settings, image, control); });
-  return result;
+const PortAdapter& QtPortAdapter() {
+  static const PortAdapter adapter{.open = OpenPanelPort,
+                                   .run_on_transfer_thread = RunOnTransferThread};
+  return adapter;
+}
+
+TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
+                                      const TransferControl& control) {
+  return ReceiveJournalThrough(OpenPanelPort, settings, image, control);
 }
 
 }  // namespace journex

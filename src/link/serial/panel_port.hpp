@@ -1,5 +1,6 @@
-// The serial port to the panel. Only this library knows Qt; its users see
-// a ByteLink. A port belongs to the thread that opened it: open, use and
+// The serial port to the panel on Qt SerialPort: the adapter of the
+// desktop program. Only this library knows Qt; its users see an
+// OpenedPort. A port belongs to the thread that opened it: open, use and
 // close it on the transfer's own thread (RunOnTransferThread).
 #pragma once
 
@@ -10,14 +11,13 @@
 #include <string>
 
 #include "journal/image.hpp"
-#include "link/byte_link.hpp"
+#include "link/opened_port.hpp"
 #include "link/port_name.hpp"
-#include "link/read_panel.hpp"
 #include "link/transfer.hpp"
 
 namespace journex {
 
-class PanelPort final : public ByteLink {
+class PanelPort final : public OpenedPort {
  public:
   // Opens the device for reading and writing and sets it up for the panel:
   // 8 data bits, no parity, one stop bit at `baud`, DTR and RTS raised
@@ -33,9 +33,8 @@ class PanelPort final : public ByteLink {
   bool IsOpen() const;
   // Why opening failed; kNone when the port was opened.
   PortOpenCause OpenFailure() const;
-  // Drops whatever is waiting in either direction.
-  void Purge();
-  void Close();
+  void Purge() override;
+  void Close() override;
 
   // No byte at once when the port is closed.
   std::optional<std::uint8_t> ReceiveByte() override;
@@ -46,14 +45,18 @@ class PanelPort final : public ByteLink {
   std::unique_ptr<Impl> impl_;
 };
 
+// A PanelPort, or why the device could not be opened.
+PortOpening OpenPanelPort(const PortSettings& settings);
+
 // Runs `work` on a new thread of the highest priority that can drive a
 // port, and waits until it has ended.
 void RunOnTransferThread(const std::function<void()>& work);
 
-// The transfer's own work, on the calling thread: opens the port, purges
-// it, runs ReceiveJournal and closes the port whatever the outcome. A port
-// that cannot be opened ends at once with the no-answer outcome, carrying
-// the device and the cause (PortNotOpened).
+// OpenPanelPort and RunOnTransferThread.
+const PortAdapter& QtPortAdapter();
+
+// The transfer's own work, on the calling thread (the window's transfer
+// thread): ReceiveJournalThrough OpenPanelPort.
 TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
                                       const TransferControl& control);
 

@@ -1,9 +1,9 @@
 #include "link/win32/com_port.hpp"
 
+#include <memory>
 #include <thread>
 
 #include "base/platform.hpp"
-#include "base/text.hpp"
 #include "link/read_panel.hpp"
 
 namespace journex {
@@ -111,26 +111,25 @@ void ComPort::SendByte(std::uint8_t byte) {
   ::WriteFile(handle_, &byte, 1, &written, nullptr);
 }
 
-TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalImage& image,
-                                         const TransferControl& control) {
-  ComPort port(settings);
-  if (!port.IsOpen())
-    return PortNotOpened(ToCp1251(settings.device), CauseOfOpenError(port.OpenError()));
-  port.Purge();
-  const TransferResult result = ReceiveJournal(port, image, control);
-  port.Close();
-  return result;
+PortOpening OpenComPort(const PortSettings& settings) {
+  auto port = std::make_unique<ComPort>(settings);
+  if (!port->IsOpen())
+    return {.port = nullptr, .cause = CauseOfOpenError(port->OpenError())};
+  return {.port = std::move(port), .cause = PortOpenCause::kNone};
 }
 
-TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,
-                                    const TransferControl& control) {
-  TransferResult result;
+void RunOnComPortThread(const std::function<void()>& work) {
   std::thread transfer([&] {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    result = ReceiveJournalFromComPort(settings, image, control);
+    work();
   });
   transfer.join();
-  return result;
+}
+
+const PortAdapter& NativePortAdapter() {
+  static const PortAdapter adapter{.open = OpenComPort,
+                                   .run_on_transfer_thread = RunOnComPortThread};
+  return adapter;
 }
 
 }  // namespace journex

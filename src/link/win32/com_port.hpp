@@ -1,15 +1,16 @@
 // The serial port to the panel on Windows, through the system's serial
-// communications calls: the port of journex-cli on Windows. Its users see
-// a ByteLink.
+// communications calls: the native adapter of journex-cli on Windows. Its
+// users see an OpenedPort.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "journal/image.hpp"
-#include "link/byte_link.hpp"
+#include "link/opened_port.hpp"
 #include "link/port_name.hpp"
 #include "link/transfer.hpp"
 
@@ -25,7 +26,7 @@ DCB PanelLineFormat(DCB dcb, int baud);
 // What an error code of opening the port means to the user.
 PortOpenCause CauseOfOpenError(DWORD error);
 
-class ComPort final : public ByteLink {
+class ComPort final : public OpenedPort {
  public:
   // Opens the device (\\.\COMn, any n) for reading and writing with no
   // sharing, raises DTR and RTS (a device without modem lines is used all
@@ -42,8 +43,8 @@ class ComPort final : public ByteLink {
   DWORD OpenError() const { return open_error_; }
   // Aborts pending reads and writes, then drops what is waiting in either
   // direction (PURGE_RXABORT, PURGE_TXABORT, PURGE_RXCLEAR, PURGE_TXCLEAR).
-  void Purge();
-  void Close();
+  void Purge() override;
+  void Close() override;
 
   // One synchronous single-byte read; no byte when the time-out passes or
   // the port is closed.
@@ -55,11 +56,11 @@ class ComPort final : public ByteLink {
   DWORD open_error_ = ERROR_SUCCESS;
 };
 
-// The transfer's own work, on the calling thread: opens the port, purges
-// it, runs ReceiveJournal and closes the port whatever the outcome. A port
-// that cannot be opened ends at once with the no-answer outcome, carrying
-// the device and the cause (PortNotOpened).
-TransferResult ReceiveJournalFromComPort(const PortSettings& settings, JournalImage& image,
-                                         const TransferControl& control);
+// A ComPort, or why the device could not be opened (CauseOfOpenError).
+PortOpening OpenComPort(const PortSettings& settings);
+
+// Runs `work` on a new thread of time-critical priority and waits until it
+// has ended.
+void RunOnComPortThread(const std::function<void()>& work);
 
 }  // namespace journex

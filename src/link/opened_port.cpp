@@ -1,0 +1,29 @@
+#include "link/opened_port.hpp"
+
+#include "base/text.hpp"
+
+namespace journex {
+
+TransferResult ReceiveJournalThrough(const PortOpener& open, const PortSettings& settings,
+                                     JournalImage& image, const TransferControl& control) {
+  PortOpening opening = open(settings);
+  if (!opening.port)
+    return PortNotOpened(ToCp1251(settings.device), opening.cause == PortOpenCause::kNone
+                                                        ? PortOpenCause::kOther
+                                                        : opening.cause);
+  OpenedPort& port = *opening.port;
+  port.Purge();
+  const TransferResult result = ReceiveJournal(port, image, control);
+  port.Close();
+  return result;
+}
+
+TransferResult ReadJournalThrough(const PortAdapter& adapter, const PortSettings& settings,
+                                  JournalImage& image, const TransferControl& control) {
+  TransferResult result;
+  adapter.run_on_transfer_thread(
+      [&] { result = ReceiveJournalThrough(adapter.open, settings, image, control); });
+  return result;
+}
+
+}  // namespace journex

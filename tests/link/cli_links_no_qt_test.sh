@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# journex-cli reads from the panel through the system's own serial port
+# calls: neither it nor any library it loads is a Qt library.
+#
+#   cli_links_no_qt_test.sh JOURNEX_CLI
+set -euo pipefail
+program="$1"
+
+needed="$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+# A program that needs nothing at all would mean readelf read nothing.
+grep -q '^libc\.so' <<<"$needed" || { echo "FAIL: no libc among the needed libraries: $needed" >&2; exit 1; }
+if grep -i '^libQt' <<<"$needed"; then
+  echo "FAIL: journex-cli needs a Qt library" >&2
+  exit 1
+fi
+loaded="$(ldd "$program")"
+if grep -i 'libQt' <<<"$loaded"; then
+  echo "FAIL: journex-cli loads a Qt library" >&2
+  exit 1
+fi
