@@ -19,19 +19,13 @@ QLabel* ColouredLabel(const QString& text, const char* name, const char* colour,
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* main_window) : QDialog(main_window) {
+AboutDialog::AboutDialog(const QString& version, QWidget* main_window) : QDialog(main_window) {
   setObjectName(QStringLiteral("AboutForm"));
   setWindowTitle(QString::fromUtf8("О программе"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setModal(true);
-
-  QString version = QString::fromUtf8("версия 2.0");
-  if (main_window != nullptr) {
-    if (auto* label = main_window->findChild<QLabel*>(QStringLiteral("Label1")))
-      version = label->text();
-  }
 
   auto* layout = new QVBoxLayout(this);
   QLabel* name = ColouredLabel(QStringLiteral("Journex-KUZ"), "Label1", "red", this);

@@ -12,8 +12,8 @@ class AboutDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  // Copies the version text of the main window's label when it is made.
-  explicit AboutDialog(QWidget* main_window);
+  // `version` is the text the main window shows as its version.
+  AboutDialog(const QString& version, QWidget* main_window);
 };
 
 }  // namespace journex::app

@@ -179,11 +179,11 @@ QGroupBox* MainWindow::AddGroup(QVBoxLayout* column, const char* name, const cha
 // Right: the version, the port and speed, and the commands in groups.
 QLayout* MainWindow::BuildRightColumn(const MainWindowOptions& options) {
   auto* right = new QVBoxLayout;
-  auto* version = new QLabel(Text("версия 2.0"));
-  version->setObjectName(QStringLiteral("Label1"));
-  version->setStyleSheet(QStringLiteral("color: red;"));
-  version->setAlignment(Qt::AlignCenter);
-  right->addWidget(version);
+  version_label_ = new QLabel(Text("версия 2.0"));
+  version_label_->setObjectName(QStringLiteral("Label1"));
+  version_label_->setStyleSheet(QStringLiteral("color: red;"));
+  version_label_->setAlignment(Qt::AlignCenter);
+  right->addWidget(version_label_);
 
   QGroupBox* port_group = AddGroup(right, "PortGroup", "№ COM-порта:");
   port_list_ = new QComboBox(port_group);
@@ -362,7 +362,7 @@ void MainWindow::BuildMenus() {
 }
 
 std::string MainWindow::CreateDialogs(const std::filesystem::path& settings_dir) {
-  about_dialog_ = new AboutDialog(this);
+  about_dialog_ = new AboutDialog(version_label_->text(), this);
   settings_dialog_ = new SettingsDialog(session_.settings, commands_, this);
   connect(settings_dialog_, &SettingsDialog::HelpRequested, this,
           [this] { ShowHelp(10, settings_dialog_); });

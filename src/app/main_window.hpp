@@ -139,6 +139,7 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   QPushButton* save_sync_button_ = nullptr;
   QPushButton* save_selected_button_ = nullptr;
   QPushButton* help_button_ = nullptr;
+  QLabel* version_label_ = nullptr;
   QLabel* status_text_ = nullptr;
   QProgressBar* progress_ = nullptr;
 

@@ -126,7 +126,7 @@ TEST_F(StartUp, EveryControlStartsAsTheWindowIsBuilt) {
   EXPECT_EQ(Utf8(window().StatusText()), "");
   EXPECT_EQ(Find<QProgressBar>("pb1")->value(), 0);
   EXPECT_EQ(Find<QProgressBar>("pb1")->maximum(), 100);
-  EXPECT_EQ(Find(("MainStatusBar"))->objectName(), "MainStatusBar");
+  EXPECT_EQ(window().statusBar()->objectName(), "MainStatusBar");
 
   // A window of fixed size, with a minimise box and no maximise box.
   EXPECT_EQ(window().minimumSize(), window().maximumSize());
@@ -152,7 +152,7 @@ TEST_F(StartUp, NoCaptionIsClipped) {
 TEST_F(StartUp, TheKeyboardGoesDownTheRightColumnThenIntoTheTabs) {
   std::vector<std::string> order;
   QWidget* widget = Find("PortNumber");
-  EXPECT_TRUE(widget->hasFocus() || QApplication::focusWidget() == nullptr);
+  EXPECT_EQ(window().focusWidget(), widget);  // where the keyboard starts
   while (order.size() < 10 && widget != nullptr) {
     if (widget->focusPolicy() & Qt::TabFocus)
       order.push_back(Utf8(widget->objectName()));
