@@ -45,8 +45,8 @@ JournalTable NewJournal() {
 // itself or another journal file in its folder.
 void PrepareArchive(const fs::path& dir) {
   const Lines archive = FileLines(OldEvents());
-  WriteLines(dir / kArchive, archive);
-  WriteLines(dir / kReport, BuildArchiveReportLines(archive, kReport));
+  test::ScriptedDialogs yes;
+  WriteArchive(LineViews(archive.begin(), archive.end()), dir, 366, true, yes);
   WriteLines(dir / "copy.mes", archive);
 }
 

@@ -13,7 +13,9 @@ namespace {
 using test::Ev;
 using test::FileLines;
 using test::JournalOf;
+using test::LinesOf;
 using test::ScriptedDialogs;
+using test::SharedTextOfLines;
 
 // A second event at the same moment as Ev(hour, minute), with another text.
 std::string Twin(int hour, int minute = 0) {
@@ -81,7 +83,8 @@ std::vector<CaseSpec> Cases() {
 TEST(Synchronise, EveryCaseOfTheCaseTable) {
   for (const CaseSpec& c : Cases()) {
     ScriptedDialogs dialogs;
-    const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case);
     if (c.message != 0) {
       EXPECT_EQ(result.kind, SyncResult::kRefused) << "case " << c.sync_case;
@@ -90,7 +93,7 @@ TEST(Synchronise, EveryCaseOfTheCaseTable) {
       EXPECT_TRUE(dialogs.questions.empty());
     } else {
       EXPECT_EQ(result.kind, SyncResult::kMerged) << "case " << c.sync_case;
-      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << "case " << c.sync_case;
+      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << "case " << c.sync_case;
       EXPECT_TRUE(MessageOfCase(c.sync_case).empty());
     }
   }
@@ -158,9 +161,10 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
   };
   for (const Join& j : joins) {
     ScriptedDialogs dialogs;
-    const SyncResult result = MergeWithFile(JournalOf(j.journal), FileLines(j.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(j.journal), SharedTextOfLines(FileLines(j.file)), dialogs);
     ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
-    EXPECT_EQ(result.MergedLines(), FileLines(j.merged)) << j.name;
+    EXPECT_EQ(LinesOf(result.merged), FileLines(j.merged)) << j.name;
   }
 }
 
@@ -173,8 +177,8 @@ TEST(Synchronise, GapAcrossMonthsNamesTheFirstDifferingUnit) {
 
 TEST(Synchronise, SameMomentBoundsDecideCase22NotCase23) {
   ScriptedDialogs dialogs;
-  const SyncResult result =
-      MergeWithFile(JournalOf({Ev(1), Ev(3)}), FileLines({Twin(3), Ev(5)}), dialogs);
+  const SyncResult result = MergeWithFile(JournalOf({Ev(1), Ev(3)}),
+                                          SharedTextOfLines(FileLines({Twin(3), Ev(5)})), dialogs);
   EXPECT_EQ(result.sync_case, 22);
   EXPECT_EQ(result.message, SyncCaseMessage(15));
 }
@@ -184,7 +188,8 @@ TEST(Synchronise, GapQuestionAnsweredNoEndsQuietly) {
                                       std::pair{std::vector{Ev(1)}, std::vector{Ev(5)}}}) {
     ScriptedDialogs dialogs;
     dialogs.answers = {false};
-    const SyncResult result = MergeWithFile(JournalOf(journal), FileLines(file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(journal), SharedTextOfLines(FileLines(file)), dialogs);
     EXPECT_EQ(result.kind, SyncResult::kEnded);
     EXPECT_TRUE(result.merged.empty());
     ASSERT_EQ(dialogs.questions.size(), 1u);
@@ -251,7 +256,7 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   std::filesystem::path chosen;
   const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
   EXPECT_EQ(merged.sync_case, 5);
-  EXPECT_EQ(merged.MergedLines(), FileLines({Ev(1), Ev(2), Ev(3)}));
+  EXPECT_EQ(LinesOf(merged.merged), FileLines({Ev(1), Ev(2), Ev(3)}));
   EXPECT_EQ(chosen, dir / "f.mes");
 }
 
@@ -268,11 +273,13 @@ TEST(Synchronise, UnreadableFilesAreErrorReports) {
   };
   for (const auto& [name, lines] : cases) {
     ScriptedDialogs dialogs;
-    EXPECT_THROW(MergeWithFile(journal, lines, dialogs), ErrorReport) << name;
+    EXPECT_THROW(MergeWithFile(journal, SharedTextOfLines(lines), dialogs), ErrorReport) << name;
   }
   // Lines after the counted ones are not part of the file's set.
   ScriptedDialogs dialogs;
-  EXPECT_EQ(MergeWithFile(journal, Lines{"1", Ev(1), "garbage"}, dialogs).sync_case, 18);
+  EXPECT_EQ(
+      MergeWithFile(journal, SharedTextOfLines(Lines{"1", Ev(1), "garbage"}), dialogs).sync_case,
+      18);
 }
 
 // Bounds come from the nearest line that is not a lost-events marker; the
@@ -307,10 +314,11 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
   };
   for (const Case& c : cases) {
     ScriptedDialogs dialogs;
-    const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
-      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << c.name;
+      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << c.name;
     }
   }
   // The journal's own order test skips the marker row too.
