@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
@@ -45,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Save all, then Open: the decoder writes no separator into a cell, so
   // every cell comes back as it was.
-  const Lines lines = BuildJournalLines(table);
-  BuildReportLines(lines, SaveAllReportStyle(), "journal.doc");
+  ByteOutput saved;
+  AppendJournalText(saved, table);
+  ByteOutput report;
+  AppendReportText(report, table, SaveAllReportStyle(), "journal.doc");
   if (IsJournalEmpty(table))
     return 0;
   JournalTable reopened;
-  FillJournalFromLines(lines, reopened);
+  FillJournalFromText(std::make_shared<const std::string>(saved.Text()), reopened);
   fuzz::Require(reopened.RowCount() == table.RowCount(), "reopened row count");
   for (int r = 1; r < table.RowCount(); ++r) {
     for (int c = 1; c < kColumns; ++c)

@@ -13,6 +13,7 @@
 #include "fuzz_input.hpp"
 #include "journal/journal_table.hpp"
 #include "base/text.hpp"
+#include "support/file_text.hpp"
 
 using namespace journex;
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lines.insert(lines.begin(), Decimal(static_cast<long long>(lines.size())));
   JournalTable journal = MakeStartupJournalTable();
   ClearJournalTable(journal);
-  FillJournalFromLines(lines, journal);
+  FillJournalFromText(test::SharedTextOfLines(lines), journal);
 
   JournalTable report = MakeStartupJournalTable();
   FilterJournal(journal, criteria, report);

@@ -1,9 +1,11 @@
 // Opening a journal file over arbitrary bytes, as the Open command reads it
 // (the acceptance test on the whole text, then the one-pass fill that keeps
-// the text), checked against the reading line by line: both accept the same
+// the text), checked against a plain reading of its lines one at a time
+// (the acceptance test that synchronisation applies to a chosen file's
+// lines, and each event line cut by SplitJournalLine): both accept the same
 // files, end with the same table and the same error or none. A table that
-// was filled is saved and opened again unchanged, and its report builds
-// the same whether gathered row by row or written in one go.
+// was filled is saved and opened again unchanged, and its report is the
+// same whether written from the table or from the saved file's event lines.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,35 @@ bool SameTable(const JournalTable& a, const JournalTable& b) {
   return true;
 }
 
+// The journal file's rules applied to its lines one at a time: the count
+// line, then one row per event line up to the count, each line's fields
+// keeping what the line before gave to those it does not reach.
+void FillLineByLine(const LineViews& lines, JournalTable& table) {
+  const long long n = ReadCountLine(lines.at(0));
+  if (n <= 0) {
+    ClearJournalTable(table);
+    return;
+  }
+  const long long present = static_cast<long long>(lines.size()) - 1;
+  const long long rows = n < present ? n : present;
+  if (rows > 0) {
+    table.SetRowCount(1);
+    table.SetRowCount(static_cast<int>(rows) + 1);
+  } else {
+    table.SetRowCount(2);
+  }
+  JournalFields fields;
+  for (long long r = 1; r <= rows; ++r) {
+    SplitJournalLine(lines[static_cast<std::size_t>(r)], fields);
+    for (int c = 1; c < kColumns; ++c)
+      table.SetCell(c, static_cast<int>(r), fields[static_cast<std::size_t>(c - 1)]);
+  }
+  if (rows > 0)
+    table.NumberRows(0);
+  if (rows < n)
+    throw MissingEventLinesError(n, present);
+}
+
 // Runs a fill; the error report's text, or nothing.
 template <typename Fill>
 std::optional<std::string> Filled(Fill fill) {
@@ -50,7 +81,7 @@ std::optional<std::string> Filled(Fill fill) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto text = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
-  const Lines lines = SplitLines(*text);
+  const LineViews lines = SplitLineViews(*text);
 
   bool accepted = false;
   const std::optional<std::string> check_error =
@@ -68,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> open_error = Filled([&] { FillJournalFromText(text, opened); });
   JournalTable by_lines = MakeStartupJournalTable();
   ClearJournalTable(by_lines);
-  const std::optional<std::string> lines_error =
-      Filled([&] { FillJournalFromLines(lines, by_lines); });
+  const std::optional<std::string> lines_error = Filled([&] { FillLineByLine(lines, by_lines); });
   fuzz::Require(open_error == lines_error, "the same error report or none");
   fuzz::Require(SameTable(opened, by_lines), "the same table from the text and from its lines");
   if (open_error)
@@ -85,16 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Saved and opened again.
   ByteOutput saved;
   AppendJournalText(saved, opened);
-  fuzz::Require(saved.Text() == JoinLines(BuildJournalLines(opened)),
-                "the journal file written in one go is its lines");
+  std::string expected = std::to_string(count) + "\r\n";
+  LineViews event_lines;
+  for (int r = 1; r < opened.RowCount(); ++r) {
+    event_lines.push_back(opened.EventLine(r));
+    expected.append(event_lines.back()).append("\r\n");
+  }
+  fuzz::Require(saved.Text() == expected,
+                "the journal file is the count line and each row's event line");
   JournalTable reopened;
   FillJournalFromText(std::make_shared<const std::string>(saved.Text()), reopened);
   fuzz::Require(SameTable(reopened, opened), "reopened table");
 
   ByteOutput report;
   AppendReportText(report, opened, SaveAllReportStyle(), "journal.doc");
-  fuzz::Require(report.Text() == JoinLines(BuildReportLines(BuildJournalLines(opened),
-                                                            SaveAllReportStyle(), "journal.doc")),
-                "the report written in one go is its lines");
+  ByteOutput report_of_lines;
+  AppendReportText(report_of_lines, event_lines, SaveAllReportStyle(), "journal.doc");
+  fuzz::Require(report.Text() == report_of_lines.Text(),
+                "the report of the table is the report of its event lines");
   return 0;
 }

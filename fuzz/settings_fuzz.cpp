@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ErrorReport&) {
     // Not a number: the text stays, OK stores the last valid number.
   }
-  fuzz::Require(
-      dialog.SpinPosition() >= kMinArchiveDays && dialog.SpinPosition() <= kMaxArchiveDays,
-      "spin in range");
+  // OK stores where the spin stands.
   fuzz::Require(!dialog.Confirm().has_value(), "settings written");
+  fuzz::Require(dialog.ArchiveDays() >= kMinArchiveDays && dialog.ArchiveDays() <= kMaxArchiveDays,
+                "spin in range");
 
   const LoadedSettings again = LoadSettings(dir);
   fuzz::Require(again.error.empty(), "written settings read back");

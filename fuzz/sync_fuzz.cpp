@@ -1,7 +1,7 @@
 // Synchronisation over a journal and a chosen file, both arbitrary, with
 // the questions answered by the input: the command refuses, ends or merges;
-// a merged list keeps every journal line in order, and trimming keeps a
-// tail of it.
+// a merged list keeps every journal line in order, and the archive written
+// from it is a tail of it, with one report row per archive line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "journal/journal_table.hpp"
 #include "base/text.hpp"
 #include "settings/settings.hpp"
+#include "support/file_text.hpp"
 
 using namespace journex;
 
@@ -54,6 +55,12 @@ class FuzzDialogs : public Dialogs {
   int asked_ = 0;
 };
 
+// Yes to every question, as the user who confirms the archive change.
+class YesDialogs : public FuzzDialogs {
+ public:
+  YesDialogs() : FuzzDialogs(0, {}) {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        Decimal(static_cast<long long>(journal_lines.size())));
   JournalTable journal = MakeStartupJournalTable();
   ClearJournalTable(journal);
-  FillJournalFromLines(journal_lines, journal);
+  FillJournalFromText(test::SharedTextOfLines(journal_lines), journal);
 
   FuzzDialogs dialogs(answers, file);
   SyncResult result;
@@ -81,28 +88,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(result.merged.empty(), "nothing merged on a refusal");
     return 0;
   }
-  const Lines merged = result.MergedLines();
+  const Lines merged = test::LinesOf(result.merged);
   fuzz::Require(!merged.empty() && merged[0] == Decimal(static_cast<long long>(merged.size()) - 1),
                 "merged count line");
   // The journal's rows stand together, in order, in every join.
-  const Lines journal_saved = BuildJournalLines(journal);
-  fuzz::Require(std::search(merged.begin() + 1, merged.end(), journal_saved.begin() + 1,
-                            journal_saved.end()) != merged.end(),
+  Lines journal_rows;
+  for (int r = 1; r < journal.RowCount(); ++r)
+    journal_rows.emplace_back(journal.EventLine(r));
+  fuzz::Require(std::search(merged.begin() + 1, merged.end(), journal_rows.begin(),
+                            journal_rows.end()) != merged.end(),
                 "journal rows kept together and in order");
 
-  Lines archive;
+  const std::filesystem::path folder = fuzz::ScratchFolder::Path() / "archive";
+  std::filesystem::create_directory(folder);
+  YesDialogs yes;
+  ArchiveWritten written;
   try {
-    archive = TrimToArchiveDays(merged, archive_days);
+    WriteArchive(result.merged, folder, archive_days, true, yes, &written);
   } catch (const ErrorReport&) {
     return 0;  // a line too short to give its date: nothing is written
   }
-  fuzz::Require(archive[0] == Decimal(static_cast<long long>(archive.size()) - 1),
-                "archive count line");
+  const Lines archive = ReadLines(written.archive);
+  fuzz::Require(
+      !archive.empty() && archive[0] == Decimal(static_cast<long long>(archive.size()) - 1),
+      "archive count line");
   fuzz::Require(archive.size() <= merged.size() &&
                     std::equal(archive.begin() + 1, archive.end(),
                                merged.end() - static_cast<std::ptrdiff_t>(archive.size() - 1)),
                 "archive is the newest part of the merged list");
-  const Lines report = BuildArchiveReportLines(archive, "Archive_Journex-KUZ.doc");
+  const Lines report = ReadLines(written.report);
   fuzz::Require(report.size() == archive.size() + 4, "one report row per archive line");
   return 0;
 }

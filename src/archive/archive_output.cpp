@@ -23,8 +23,7 @@ std::string SyncCompletedStatus() {
 namespace {
 
 // The first kept line (1-based) of a merged list (count line first).
-template <typename MergedLines>
-long long FirstKeptLine(const MergedLines& merged, int archive_days) {
+long long FirstKeptLine(const LineViews& merged, int archive_days) {
   const long long r = ReadCountLine(merged.at(0));
   long long dates = 0;
   std::string_view previous_key;
@@ -48,27 +47,6 @@ long long FirstKeptLine(const MergedLines& merged, int archive_days) {
 }
 
 }  // namespace
-
-Lines TrimToArchiveDays(const Lines& merged, int archive_days) {
-  const long long first_kept = FirstKeptLine(merged, archive_days);
-  const long long r = ReadCountLine(merged.at(0));
-  Lines archive;
-  archive.reserve(static_cast<std::size_t>(r - first_kept + 2));
-  archive.push_back(Decimal(r - first_kept + 1));
-  for (long long k = first_kept; k <= r; ++k)
-    archive.push_back(merged[static_cast<std::size_t>(k)]);
-  return archive;
-}
-
-Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_name) {
-  return BuildReportLines(archive, ArchiveReportStyle(), report_name);
-}
-
-bool WriteArchive(const Lines& merged, const fs::path& folder, int archive_days, bool report_as_doc,
-                  Dialogs& dialogs, ArchiveWritten* written) {
-  return WriteArchive(LineViews(merged.begin(), merged.end()), folder, archive_days, report_as_doc,
-                      dialogs, written);
-}
 
 bool WriteArchive(const LineViews& merged, const fs::path& folder, int archive_days,
                   bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written) {

@@ -17,29 +17,23 @@ inline constexpr const char* kArchiveFileName = "Archive_Journex-KUZ.mes";
 std::string ArchiveChangeQuestion();
 std::string SyncCompletedStatus();
 
-// Keeps the newest `archive_days` event dates of a merged list (count line
-// first). The walk goes from the newest line back, counting changes of the
-// date key between lines that are not lost-events markers; markers neither
-// count nor stop it. It stops at the first line met once the count exceeds
-// `archive_days`; the kept lines then start two lines below it. ErrorReport
-// for a line too short to give its date key.
-Lines TrimToArchiveDays(const Lines& merged, int archive_days);
-
-// The archive report's lines for the archive lines and the report's file
-// name (without folder), as the title names it.
-Lines BuildArchiveReportLines(const Lines& archive, const std::string& report_name);
-
 struct ArchiveWritten {
   std::filesystem::path archive;
   std::filesystem::path report;
 };
 
-// Trims the merged list, asks before changing the archive (No: returns
-// false and writes nothing), writes the archive file and then its report
-// into `folder`. A failed write leaves that file's previous content and
-// raises ErrorReport; the archive is written first.
-bool WriteArchive(const Lines& merged, const std::filesystem::path& folder, int archive_days,
-                  bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written = nullptr);
+// Trims the merged list (count line first) to its newest `archive_days`
+// event dates, asks before changing the archive (No: returns false and
+// writes nothing), writes the archive file and then its report (in
+// ArchiveReportStyle, titled with the report's file name) into `folder`.
+// A failed write leaves that file's previous content and raises
+// ErrorReport; the archive is written first.
+//
+// The trimming walks from the newest line back, counting changes of the
+// date key between lines that are not lost-events markers; markers neither
+// count nor stop it. It stops at the first line met once the count exceeds
+// `archive_days`; the kept lines then start two lines below it. A line too
+// short to give its date key is an ErrorReport, before the question.
 bool WriteArchive(const LineViews& merged, const std::filesystem::path& folder, int archive_days,
                   bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written = nullptr);
 

@@ -309,24 +309,6 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
   return Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR") + period + "R";
 }
 
-SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
-                         Dialogs& dialogs) {
-  // The lines are copied into one text the result keeps.
-  SyncResult result;
-  std::string text;
-  for (const std::string& line : file_lines)
-    text += line;
-  LineViews views;
-  views.reserve(file_lines.size());
-  std::size_t at = 0;
-  const std::string_view kept = Keep(result, std::move(text));
-  for (const std::string& line : file_lines) {
-    views.push_back(kept.substr(at, line.size()));
-    at += line.size();
-  }
-  return Merge(journal, views, std::move(result), dialogs);
-}
-
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
                          Dialogs& dialogs) {
   SyncResult result;

@@ -48,24 +48,20 @@ struct SyncResult {
   LineViews merged;
   int sync_case = 0;  // 1 to 23 once the case table was reached
   std::vector<std::shared_ptr<const std::string>> texts;
-
-  Lines MergedLines() const { return Lines(merged.begin(), merged.end()); }
 };
 
-// Steps from reading the chosen file's lines on: the line test, the file's
-// count and order, the case table and the join (with the gap question).
-// ErrorReport for a file too short to test, a count that is not a number,
-// below 1 or beyond the lines present, and a bound without a readable
-// timestamp.
-SyncResult MergeWithFile(const JournalTable& journal, const Lines& file_lines,
-                         Dialogs& dialogs);
-// The same with the chosen file's whole text, which the result keeps.
+// Steps from reading the chosen file's whole text on (the result keeps the
+// text): the line test, the file's count and order, the case table and the
+// join (with the gap question). ErrorReport for a file too short to test, a
+// count that is not a number, below 1 or beyond the lines present, and a
+// bound without a readable timestamp.
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
                          Dialogs& dialogs);
 
 // The whole command up to the merged list: the journal's checks, the first
 // question (No shows the settings and ends), the file choice (a name that
-// is not an existing file ends without a message), then MergeWithFile. The chosen file's path is stored in `chosen` when given.
+// is not an existing file ends without a message), then MergeWithFile.
+// The chosen file's path is stored in `chosen` when given.
 SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
                               std::filesystem::path* chosen = nullptr);
 

@@ -29,11 +29,10 @@ int RunSync(const SyncOptions& options) {
   const std::string broken = cli.commands.LoadSettings(fs::current_path(ec));
   if (!broken.empty())
     SayError(broken);
-  SettingsState settings = cli.session.settings.State();
-  if (options.days != 0)
-    settings.archive_days = options.days;
-  if (options.doc || options.txt)
-    settings.report_as_doc = options.doc;
+  SettingsState settings;
+  settings.archive_days = options.days != 0 ? options.days : cli.session.settings.ArchiveDays();
+  settings.report_as_doc =
+      options.doc || options.txt ? options.doc : cli.session.settings.ReportAsDoc();
   cli.session.settings = SettingsDialogModel(std::move(settings));
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
   cli.dialogs.Answer(FileDialogRequest::kSyncFile, PathFromUtf8(options.file));

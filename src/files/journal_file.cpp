@@ -14,16 +14,6 @@
 
 namespace journex {
 
-Lines BuildJournalLines(const JournalTable& table) {
-  const int n = table.RowCount() - 1;
-  Lines lines;
-  lines.reserve(static_cast<std::size_t>(n > 0 ? n : 0) + 1);
-  lines.push_back(Decimal(n));
-  for (int r = 1; r <= n; ++r)
-    lines.emplace_back(table.EventLine(r));
-  return lines;
-}
-
 void AppendJournalText(ByteOutput& out, const JournalTable& table) {
   const int n = table.RowCount() - 1;
   out.AppendLine(Decimal(n));
@@ -49,39 +39,7 @@ namespace {
   throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
 }
 
-// Rows 1 to min(n, present) from the event lines that `next_line` gives in
-// order; the holders carry over from one line to the next.
-template <typename NextLine>
-void FillRows(JournalTable& table, long long n, long long present, NextLine next_line) {
-  if (n <= 0) {
-    ClearJournalTable(table);
-    return;
-  }
-  const long long rows = n < present ? n : present;
-  if (rows > 0) {
-    table.SetRowCount(1);
-    table.SetRowCount(static_cast<int>(rows) + 1);
-  } else {
-    table.SetRowCount(2);
-  }
-  JournalFields fields;
-  for (int r = 1; r <= rows; ++r) {
-    SplitJournalLine(next_line(), fields);
-    table.SetData(r, fields);
-  }
-  if (rows > 0)
-    table.NumberRows(0);
-  if (rows < n)
-    throw MissingEventLinesError(n, present);
-}
-
 }  // namespace
-
-bool CheckJournalFile(const Lines& lines) {
-  if (lines.size() < 2)
-    FailNoEventLines();
-  return CheckJournalLine(lines[1]);
-}
 
 bool CheckJournalFile(const LineViews& lines) {
   if (lines.size() < 2)
@@ -138,13 +96,6 @@ long long ReadCountLine(std::string_view line) {
 ErrorReport MissingEventLinesError(long long count, long long present) {
   return ErrorReport(Ru("Ошибка: в файле указано событий: ") + Decimal(count) +
                      Ru(", а строк событий в нем только ") + Decimal(present) + ".");
-}
-
-void FillJournalFromLines(const Lines& lines, JournalTable& table) {
-  const long long n = ReadCountLine(lines.at(0));
-  std::size_t next = 1;
-  FillRows(table, n, static_cast<long long>(lines.size()) - 1,
-           [&]() -> std::string_view { return lines[next++]; });
 }
 
 namespace {

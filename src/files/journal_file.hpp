@@ -16,9 +16,8 @@ namespace journex {
 // The six field holders of SplitJournalLine: views into the lines split.
 using JournalFields = EventFields;
 
-// The count line and one event line per data row, rows 1 to RowCount - 1.
-Lines BuildJournalLines(const JournalTable& table);
-// The same lines, each followed by CR LF, as the file holds them.
+// The count line and one event line per data row, rows 1 to RowCount - 1,
+// each followed by CR LF, as the file holds them.
 void AppendJournalText(ByteOutput& out, const JournalTable& table);
 // Writes the table as a journal file through the safe writer.
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table);
@@ -30,7 +29,6 @@ bool CheckJournalLine(std::string_view line);
 
 // The acceptance test of a whole file: fewer than two lines cannot be
 // tested (ErrorReport).
-bool CheckJournalFile(const Lines& lines);
 bool CheckJournalFile(const LineViews& lines);
 bool CheckJournalText(std::string_view text);
 
@@ -47,12 +45,11 @@ long long ReadCountLine(std::string_view line);
 // the file holds.
 ErrorReport MissingEventLinesError(long long count, long long present);
 
-// Fills the journal table from the lines of an accepted file: N data rows
-// numbered 1 to N, cells from the event lines. A count of 0 or less leaves
-// the table empty (header and one empty row). A count larger than the lines
-// present fills the rows that have a line and then fails with ErrorReport.
-void FillJournalFromLines(const Lines& lines, JournalTable& table);
-// The same from the whole text of an accepted file, in one pass; the table
+// Fills the journal table from the whole text of an accepted file, in one
+// pass: N data rows numbered 1 to N, cells from the event lines, each cut
+// as SplitJournalLine cuts it. A count of 0 or less leaves the table empty
+// (header and one empty row). A count larger than the lines present fills
+// the rows that have a line and then fails with ErrorReport. The table
 // keeps the text and points into it rather than copying the cells.
 void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table);
 

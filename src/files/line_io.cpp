@@ -77,19 +77,6 @@ LineViews SplitLineViews(std::string_view bytes) {
   return lines;
 }
 
-std::string JoinLines(const Lines& lines) {
-  std::size_t size = 0;
-  for (const auto& line : lines)
-    size += line.size() + 2;
-  std::string out;
-  out.reserve(size);
-  for (const auto& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
 std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) {
@@ -133,7 +120,10 @@ Lines ReadLines(const fs::path& path, std::uintmax_t max_bytes) {
 }
 
 void WriteLines(const fs::path& path, const Lines& lines) {
-  WriteFileSafely(path, JoinLines(lines));
+  WriteFileSafely(path, [&lines](ByteOutput& out) {
+    for (const std::string& line : lines)
+      out.AppendLine(line);
+  });
 }
 
 }  // namespace journex

@@ -44,7 +44,6 @@ class LineCursor {
 
 Lines SplitLines(std::string_view bytes);
 LineViews SplitLineViews(std::string_view bytes);
-std::string JoinLines(const Lines& lines);
 
 // The whole content of a file; ErrorReport naming the file when it cannot
 // be read, or holds more than `max_bytes` (checked before reading, and

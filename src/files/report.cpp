@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "files/journal_file.hpp"
-#include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
 
@@ -155,13 +153,6 @@ void AppendReportRow(ByteOutput& out, long long number, std::string_view event_l
   }
 }
 
-std::string BuildReportRow(long long number, std::string_view event_line,
-                           const ReportStyle& style) {
-  ByteOutput out;
-  AppendReportRow(out, number, event_line, style);
-  return std::move(out.Text());
-}
-
 namespace {
 
 // Title, note line, blank line, header line, blank line.
@@ -182,22 +173,6 @@ void AppendReportRows(ByteOutput& out, const ReportStyle& style, std::string_vie
 }
 
 }  // namespace
-
-Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
-                       std::string_view report_path_text) {
-  const long long n = ReadCountLine(journal_lines.at(0));
-  Lines report;
-  report.reserve(static_cast<std::size_t>(n > 0 ? n : 0) + 5);
-  for (std::string& line : ReportHead(style, report_path_text))
-    report.push_back(std::move(line));
-  for (long long k = 1; k <= n; ++k) {
-    if (static_cast<std::size_t>(k) >= journal_lines.size()) {
-      throw MissingEventLinesError(n, static_cast<long long>(journal_lines.size()) - 1);
-    }
-    report.push_back(BuildReportRow(k, journal_lines[static_cast<std::size_t>(k)], style));
-  }
-  return report;
-}
 
 void AppendReportText(ByteOutput& out, const JournalTable& table, const ReportStyle& style,
                       std::string_view report_path_text) {

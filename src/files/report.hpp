@@ -35,16 +35,10 @@ const ReportStyle& ArchiveReportStyle();
 // report never overwrites its journal.
 std::filesystem::path ReportPathFor(const std::filesystem::path& journal, bool report_as_doc);
 
-// One report row: the number, its suffix, then the fields of the event line
-// padded to the column stops.
-std::string BuildReportRow(long long number, std::string_view event_line, const ReportStyle& style);
-
+// One report row, without its line end: the number, its suffix, then the
+// fields of the event line padded to the column stops.
 void AppendReportRow(ByteOutput& out, long long number, std::string_view event_line,
                      const ReportStyle& style);
-
-// The report's lines from the lines of a journal file (count line first).
-Lines BuildReportLines(const Lines& journal_lines, const ReportStyle& style,
-                       std::string_view report_path_text);
 
 // The whole report, each line followed by CR LF, of the journal file that
 // the table's rows make, or of a journal file's event lines (without its

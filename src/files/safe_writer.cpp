@@ -47,10 +47,6 @@ void ByteOutput::Flush() {
   }
 }
 
-void WriteFileSafely(const fs::path& requested, std::string_view bytes) {
-  WriteFileSafely(requested, [bytes](ByteOutput& out) { out.Append(bytes); });
-}
-
 void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
   std::error_code ec;
   fs::path target = requested;

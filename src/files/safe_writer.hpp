@@ -53,12 +53,11 @@ class ByteOutput {
   std::string buffer_;
 };
 
-// Writes `bytes` to a temporary file in the target's folder, flushes it to
-// the disk and renames it over the target. On any failure the target keeps
-// its previous content and an ErrorReport names the file.
-void WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
-// The same, with the bytes produced into `out` while they are written; an
-// exception from `produce` leaves the previous file as it was.
+// Writes the bytes `produce` hands to `out`, as they come, to a temporary
+// file in the target's folder, flushes it to the disk and renames it over
+// the target. On any failure the target keeps its previous content and an
+// ErrorReport names the file; an exception from `produce` also leaves the
+// previous file as it was.
 void WriteFileSafely(const std::filesystem::path& path,
                      const std::function<void(ByteOutput& out)>& produce);
 // A write beyond the process's file-size limit then fails, and the safe

@@ -59,12 +59,10 @@ class SettingsDialogModel {
  public:
   explicit SettingsDialogModel(SettingsState state);
 
-  const SettingsState& State() const { return state_; }
   int ArchiveDays() const { return state_.archive_days; }
   bool ReportAsDoc() const { return state_.report_as_doc; }
 
   const std::string& DaysText() const { return days_text_; }
-  int SpinPosition() const { return spin_position_; }
   int ReportIndex() const { return report_index_; }
 
   // Typing into the days edit. The spin position follows a text that is a

@@ -45,8 +45,9 @@ JournalTable NewJournal() {
 // itself or another journal file in its folder.
 void PrepareArchive(const fs::path& dir) {
   const Lines archive = FileLines(OldEvents());
-  WriteLines(dir / kArchive, archive);
-  WriteLines(dir / kReport, BuildArchiveReportLines(archive, kReport));
+  test::SyncUser yes;
+  yes.answers = {true};  // the archive change
+  WriteArchive(LineViews(archive.begin(), archive.end()), dir, 366, true, yes);
   WriteLines(dir / "copy.mes", archive);
 }
 

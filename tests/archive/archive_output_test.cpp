@@ -5,6 +5,7 @@
 #include "archive/sync_fixture.hpp"
 #include "files/report.hpp"
 #include "base/error.hpp"
+#include "support/file_text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -17,6 +18,20 @@ using test::OnDay;
 using test::SyncUser;
 
 const std::string kMarker = Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R");
+
+// The merged list (count line first) as the synchronisation hands it on.
+LineViews ViewsOf(const Lines& merged) {
+  return LineViews(merged.begin(), merged.end());
+}
+
+// The archive's report as written for these archive lines (count line
+// first).
+std::string ArchiveReportText(const Lines& archive, std::string_view report_name) {
+  const LineViews events(archive.begin() + 1, archive.end());
+  ByteOutput out;
+  AppendReportText(out, events, ArchiveReportStyle(), report_name);
+  return std::move(out.Text());
+}
 
 TEST(ArchiveOutput, TrimmingKeepsTheNewestDates) {
   struct Case {
@@ -45,14 +60,25 @@ TEST(ArchiveOutput, TrimmingKeepsTheNewestDates) {
       {"one line", 1, {OnDay(5, 1)}, 1},
   };
   for (const Case& c : cases) {
-    const Lines archive = TrimToArchiveDays(FileLines(c.merged), c.days);
+    test::TempDir dir;
+    SyncUser yes;
+    yes.answers = {true, true, true};  // Yes to each question asked
+    const Lines merged = FileLines(c.merged);
+    ASSERT_TRUE(WriteArchive(ViewsOf(merged), dir.path(), c.days, true, yes)) << c.name;
     const std::vector<std::string> kept(c.merged.begin() + static_cast<long>(c.first_kept - 1),
                                         c.merged.end());
-    EXPECT_EQ(archive, FileLines(kept)) << c.name;
+    EXPECT_EQ(ReadFileBytes(dir / kArchiveFileName), test::TextOfLines(FileLines(kept))) << c.name;
   }
-  // A line too short for its date key stops the command.
-  EXPECT_THROW(TrimToArchiveDays(Lines{"2", "", OnDay(1, 1)}, 1), ErrorReport);
-  EXPECT_THROW(TrimToArchiveDays(Lines{"2", "01.03", OnDay(1, 1)}, 1), ErrorReport);
+  // A line too short for its date key stops the command before the
+  // question, and nothing is written.
+  for (const Lines& merged : {Lines{"2", "", OnDay(1, 1)}, Lines{"2", "01.03", OnDay(1, 1)}}) {
+    test::TempDir dir;
+    SyncUser yes;
+    yes.answers = {true, true, true};  // Yes to each question asked
+    EXPECT_THROW(WriteArchive(ViewsOf(merged), dir.path(), 1, true, yes), ErrorReport) << merged[1];
+    EXPECT_TRUE(yes.questions.empty());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
 TEST(ArchiveOutput, ReportLayout) {
@@ -60,7 +86,13 @@ TEST(ArchiveOutput, ReportLayout) {
   for (int i = 0; i < 10; ++i)
     events.push_back(OnDay(1, i));
   events.push_back(kMarker);
-  const Lines report = BuildArchiveReportLines(FileLines(events), "Archive_Journex-KUZ.doc");
+  test::TempDir dir;
+  SyncUser yes;
+  yes.answers = {true, true, true};  // Yes to each question asked
+  ArchiveWritten written;
+  ASSERT_TRUE(WriteArchive(ViewsOf(FileLines(events)), dir.path(), 366, true, yes, &written));
+  EXPECT_EQ(written.report, dir / "Archive_Journex-KUZ.doc");
+  const Lines report = ReadLines(written.report);
   ASSERT_EQ(report.size(), 5u + 11u);
   EXPECT_EQ(report[0], std::string(13, ' ') + Ru("Содержимое журнала из файла ") +
                            "Archive_Journex-KUZ.doc" + Ru(" - полный архив событий"));
@@ -91,24 +123,25 @@ TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
 
   SyncUser no;
   no.answers = {false};
-  EXPECT_FALSE(WriteArchive(merged, dir.path(), 366, true, no));
+  EXPECT_FALSE(WriteArchive(ViewsOf(merged), dir.path(), 366, true, no));
   EXPECT_EQ(no.questions, std::vector<std::string>{ArchiveChangeQuestion()});
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
   SyncUser yes;
   yes.answers = {true, true, true};  // Yes to each question asked
   ArchiveWritten written;
-  ASSERT_TRUE(WriteArchive(merged, dir.path(), 1, false, yes, &written));
+  ASSERT_TRUE(WriteArchive(ViewsOf(merged), dir.path(), 1, false, yes, &written));
   EXPECT_EQ(written.archive, dir / "Archive_Journex-KUZ.mes");
   EXPECT_EQ(written.report, dir / "Archive_Journex-KUZ.txt");
   const Lines archive = FileLines({OnDay(3, 1)});
-  EXPECT_EQ(ReadFileBytes(written.archive), JoinLines(archive));
-  EXPECT_EQ(ReadLines(written.report), BuildArchiveReportLines(archive, "Archive_Journex-KUZ.txt"));
+  EXPECT_EQ(ReadFileBytes(written.archive), test::TextOfLines(archive));
+  EXPECT_EQ(ReadFileBytes(written.report), ArchiveReportText(archive, "Archive_Journex-KUZ.txt"));
   EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
 }
 
 TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
   const Lines merged = FileLines({OnDay(1, 1)});
+  const LineViews views = ViewsOf(merged);
   {
     // The report cannot be written: the new archive stays, the error names
     // the report.
@@ -117,7 +150,7 @@ TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
     SyncUser yes;
     yes.answers = {true, true, true};  // Yes to each question asked
     try {
-      WriteArchive(merged, dir.path(), 366, true, yes);
+      WriteArchive(views, dir.path(), 366, true, yes);
       ADD_FAILURE() << "no error report";
     } catch (const ErrorReport& e) {
       EXPECT_NE(e.Text().find("Archive_Journex-KUZ.doc"), std::string::npos);
@@ -130,7 +163,7 @@ TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
     fs::create_directory(dir / "Archive_Journex-KUZ.mes");
     SyncUser yes;
     yes.answers = {true, true, true};  // Yes to each question asked
-    EXPECT_THROW(WriteArchive(merged, dir.path(), 366, true, yes), ErrorReport);
+    EXPECT_THROW(WriteArchive(views, dir.path(), 366, true, yes), ErrorReport);
     EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
   }
 }

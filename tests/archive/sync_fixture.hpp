@@ -12,6 +12,7 @@
 #include "archive/synchronise.hpp"
 #include "files/journal_file.hpp"
 #include "base/text.hpp"
+#include "support/file_text.hpp"
 #include "support/scripted_dialogs.hpp"
 
 namespace journex::test {
@@ -39,7 +40,7 @@ inline Lines FileLines(const std::vector<std::string>& events) {
 
 inline JournalTable JournalOf(const std::vector<std::string>& events) {
   JournalTable table;
-  FillJournalFromLines(FileLines(events), table);
+  FillFromLines(FileLines(events), table);
   return table;
 }
 

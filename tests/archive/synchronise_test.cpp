@@ -13,7 +13,9 @@ namespace {
 using test::Ev;
 using test::FileLines;
 using test::JournalOf;
+using test::LinesOf;
 using test::SyncUser;
+using test::SharedTextOfLines;
 
 // A second event at the same moment as Ev(hour, minute), with another text.
 std::string Twin(int hour, int minute = 0) {
@@ -83,7 +85,8 @@ TEST(Synchronise, EveryCaseOfTheCaseTable) {
     SyncUser dialogs;
     if (c.message == 0)
       dialogs.answers = {true};  // joins without a common bound ask first
-    const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case);
     if (c.message != 0) {
       EXPECT_EQ(result.kind, SyncResult::kRefused) << "case " << c.sync_case;
@@ -92,7 +95,7 @@ TEST(Synchronise, EveryCaseOfTheCaseTable) {
       EXPECT_TRUE(dialogs.questions.empty());
     } else {
       EXPECT_EQ(result.kind, SyncResult::kMerged) << "case " << c.sync_case;
-      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << "case " << c.sync_case;
+      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << "case " << c.sync_case;
       EXPECT_TRUE(MessageOfCase(c.sync_case).empty());
     }
   }
@@ -161,9 +164,10 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
   for (const Join& j : joins) {
     SyncUser dialogs;
     dialogs.answers = {true};  // the gap question, where there is a gap
-    const SyncResult result = MergeWithFile(JournalOf(j.journal), FileLines(j.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(j.journal), SharedTextOfLines(FileLines(j.file)), dialogs);
     ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
-    EXPECT_EQ(result.MergedLines(), FileLines(j.merged)) << j.name;
+    EXPECT_EQ(LinesOf(result.merged), FileLines(j.merged)) << j.name;
   }
 }
 
@@ -176,8 +180,8 @@ TEST(Synchronise, GapAcrossMonthsNamesTheFirstDifferingUnit) {
 
 TEST(Synchronise, SameMomentBoundsDecideCase22NotCase23) {
   SyncUser dialogs;
-  const SyncResult result =
-      MergeWithFile(JournalOf({Ev(1), Ev(3)}), FileLines({Twin(3), Ev(5)}), dialogs);
+  const SyncResult result = MergeWithFile(JournalOf({Ev(1), Ev(3)}),
+                                          SharedTextOfLines(FileLines({Twin(3), Ev(5)})), dialogs);
   EXPECT_EQ(result.sync_case, 22);
   EXPECT_EQ(result.message, SyncCaseMessage(15));
 }
@@ -187,7 +191,8 @@ TEST(Synchronise, GapQuestionAnsweredNoEndsQuietly) {
                                       std::pair{std::vector{Ev(1)}, std::vector{Ev(5)}}}) {
     SyncUser dialogs;
     dialogs.answers = {false};
-    const SyncResult result = MergeWithFile(JournalOf(journal), FileLines(file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(journal), SharedTextOfLines(FileLines(file)), dialogs);
     EXPECT_EQ(result.kind, SyncResult::kEnded);
     EXPECT_TRUE(result.merged.empty());
     ASSERT_EQ(dialogs.questions.size(), 1u);
@@ -258,7 +263,7 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   std::filesystem::path chosen;
   const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
   EXPECT_EQ(merged.sync_case, 5);
-  EXPECT_EQ(merged.MergedLines(), FileLines({Ev(1), Ev(2), Ev(3)}));
+  EXPECT_EQ(LinesOf(merged.merged), FileLines({Ev(1), Ev(2), Ev(3)}));
   EXPECT_EQ(chosen, dir / "f.mes");
 }
 
@@ -275,12 +280,14 @@ TEST(Synchronise, UnreadableFilesAreErrorReports) {
   };
   for (const auto& [name, lines] : cases) {
     SyncUser dialogs;
-    EXPECT_THROW(MergeWithFile(journal, lines, dialogs), ErrorReport) << name;
+    EXPECT_THROW(MergeWithFile(journal, SharedTextOfLines(lines), dialogs), ErrorReport) << name;
   }
   // Lines after the counted ones are not part of the file's set.
   SyncUser dialogs;
   dialogs.answers = {true};  // the gap question
-  EXPECT_EQ(MergeWithFile(journal, Lines{"1", Ev(1), "garbage"}, dialogs).sync_case, 18);
+  EXPECT_EQ(
+      MergeWithFile(journal, SharedTextOfLines(Lines{"1", Ev(1), "garbage"}), dialogs).sync_case,
+      18);
 }
 
 // Bounds come from the nearest line that is not a lost-events marker; the
@@ -316,10 +323,11 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
   for (const Case& c : cases) {
     SyncUser dialogs;
     dialogs.answers = {true};  // the gap question, where there is a gap
-    const SyncResult result = MergeWithFile(JournalOf(c.journal), FileLines(c.file), dialogs);
+    const SyncResult result =
+        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
-      EXPECT_EQ(result.MergedLines(), FileLines(c.merged)) << c.name;
+      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << c.name;
     }
   }
   // The journal's own order test skips the marker row too.

@@ -12,6 +12,7 @@
 #include "journal/decoder.hpp"
 #include "base/version.hpp"
 #include "support/run_program.hpp"
+#include "support/file_text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -62,7 +63,7 @@ TEST(CliDecode, WritesTheDecodedTableAsAJournalFile) {
   JournalTable expected = MakeStartupJournalTable();
   ClearJournalTable(expected);
   DecodeJournal(ThreeEventImage(), expected);
-  EXPECT_EQ(ReadFileBytes(dir / "out.mes"), JoinLines(BuildJournalLines(expected)));
+  EXPECT_EQ(ReadFileBytes(dir / "out.mes"), test::JournalFileText(expected));
   EXPECT_EQ(ReadLines(dir / "out.mes")[1].substr(0, 18), "01.03.07R09:00:00R");
 }
 
@@ -104,13 +105,12 @@ TEST(CliReport, WritesTheSaveAllOrSaveSelectedReport) {
   JournalTable table = MakeStartupJournalTable();
   ClearJournalTable(table);
   DecodeJournal(ThreeEventImage(), table);
-  const Lines lines = BuildJournalLines(table);
-  WriteLines(dir / "j.mes", lines);
+  WriteJournalFile(dir / "j.mes", table);
 
   Result r = Cli({"report", (dir / "j.mes").string(), "-o", (dir / "r.doc").string()});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ReadFileBytes(dir / "r.doc"),
-            JoinLines(BuildReportLines(lines, SaveAllReportStyle(), PathText(dir / "r.doc"))));
+            test::ReportText(table, SaveAllReportStyle(), PathText(dir / "r.doc")));
 
   r = Cli({"report", (dir / "j.mes").string(), "-o", (dir / "s.txt").string(), "--selected"});
   EXPECT_EQ(r.status, 0) << r.output;

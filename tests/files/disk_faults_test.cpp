@@ -8,6 +8,7 @@
 
 #include "files/save_open.hpp"
 #include "files/journal_file.hpp"
+#include "files/report.hpp"
 #include "base/error.hpp"
 #include "files/safe_writer.hpp"
 #include "base/text.hpp"
@@ -37,9 +38,9 @@ test::WriteScenario SaveScenario(const ReportStyle& style, bool as_doc, bool sav
   test::WriteScenario scenario;
   scenario.files = {"week.mes", report};
   scenario.prepare = [=](const fs::path& dir) {
-    const Lines old = BuildJournalLines(Events(1, " old"));
-    WriteLines(dir / "week.mes", old);
-    WriteLines(dir / report, BuildReportLines(old, style, "old"));
+    const JournalTable old = Events(1, " old");
+    WriteJournalFile(dir / "week.mes", old);
+    WriteReportFile(dir / report, old, style, "old");
   };
   scenario.run = [&style, as_doc, save_all](const fs::path& dir, int failing) {
     test::CommandOutcome outcome;

@@ -16,6 +16,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "settings/settings.hpp"
+#include "support/file_text.hpp"
 #include "support/scripted_dialogs.hpp"
 #include "support/test_support.hpp"
 
@@ -74,7 +75,7 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
       out.AppendLineEnd();
   });
   JournalTable journal;
-  FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
+  test::FillFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
   const std::function<void()> readers[] = {
       [&] { ReadLines(many); },
       [&] {
@@ -129,7 +130,7 @@ TEST(InputLimits, SynchronisationRefusesAChosenFileBeyondTheLimit) {
   const fs::path big = dir / "Archive_Journex-KUZ.mes";
   MakeSparseFile(big, kMaxJournalFileBytes + 1);
   JournalTable journal;
-  FillJournalFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
+  test::FillFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
   YesToEverything dialogs(big);
   const std::string error = ErrorOf([&] { SynchroniseJournal(journal, dialogs); });
   EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);

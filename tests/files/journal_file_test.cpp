@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "support/file_text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -21,8 +23,7 @@ TEST(JournalFile, BuildsCountLineAndOneLinePerRowInTableOrder) {
       table, 1,
       {"junk", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")});
   // Row 2 stays empty and is still written.
-  const Lines lines = BuildJournalLines(table);
-  EXPECT_EQ(lines, (Lines{"2", kSample, "RRRRRR"}));
+  EXPECT_EQ(test::JournalFileText(table), "2\r\n" + kSample + "\r\nRRRRRR\r\n");
   EXPECT_EQ(kSample.size(), 50u);
 }
 
@@ -34,7 +35,10 @@ TEST(JournalFile, AcceptanceTestLooksAtCharacterNineThenTwo) {
       CheckJournalLine("05.04.07\xD0"
                        "09:30:15R"));  // Cyrillic Er is no separator
   EXPECT_THROW(CheckJournalLine(" R!!!R"), ErrorReport);
-  EXPECT_THROW(CheckJournalFile(Lines{"1"}), ErrorReport);
+  // A file of fewer than two lines cannot be tested.
+  EXPECT_THROW(CheckJournalFile(LineViews{"1"}), ErrorReport);
+  EXPECT_THROW(CheckJournalText("1\r\n"), ErrorReport);
+  EXPECT_TRUE(CheckJournalText("1\r\n" + kSample + "\r\n"));
 }
 
 TEST(JournalFile, SplitKeepsHoldersBetweenLines) {
@@ -56,7 +60,7 @@ TEST(JournalFile, RoundTripRegeneratesNumbers) {
                   Ru("раздел №2 "), Ru("по коду №1"), ""});
   }
   JournalTable back = MakeStartupJournalTable();
-  FillJournalFromLines(BuildJournalLines(table), back);
+  FillJournalFromText(std::make_shared<const std::string>(test::JournalFileText(table)), back);
   ASSERT_EQ(back.RowCount(), 4);
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(back.Cell(0, r), Decimal(r));
@@ -77,7 +81,7 @@ TEST(JournalFile, CountLines) {
 TEST(JournalFile, CountOfZeroOrLessGivesAnEmptyJournal) {
   for (const char* count : {"0", "-2"}) {
     JournalTable table = MakeStartupJournalTable();
-    FillJournalFromLines({count, kSample}, table);
+    test::FillFromLines({count, kSample}, table);
     EXPECT_EQ(table.RowCount(), 2);
     EXPECT_TRUE(IsJournalEmpty(table));
   }
@@ -85,7 +89,7 @@ TEST(JournalFile, CountOfZeroOrLessGivesAnEmptyJournal) {
 
 TEST(JournalFile, CountBeyondTheLinesFillsWhatIsThereThenFails) {
   JournalTable table;
-  EXPECT_THROW(FillJournalFromLines({"2000000000", kSample, "RRRRRR"}, table), ErrorReport);
+  EXPECT_THROW(test::FillFromLines({"2000000000", kSample, "RRRRRR"}, table), ErrorReport);
   EXPECT_EQ(table.RowCount(), 3);
   EXPECT_EQ(table.Cell(kDateColumn, 1), "14.12.07");
   EXPECT_EQ(table.Cell(0, 2), "2");
@@ -93,79 +97,88 @@ TEST(JournalFile, CountBeyondTheLinesFillsWhatIsThereThenFails) {
 
 TEST(JournalFile, LinesAfterTheCountAreIgnored) {
   JournalTable table;
-  FillJournalFromLines({"1", kSample, "junk"}, table);
+  test::FillFromLines({"1", kSample, "junk"}, table);
   EXPECT_EQ(table.RowCount(), 2);
 }
 
-TEST(JournalFile, FillingFromTheWholeTextGivesTheSameTableAsFromLines) {
+TEST(JournalFile, EveryShapeOfEventLineFillsItsRow) {
   const std::string long_cell(70000, 'x');  // too long for a compact row
-  const Lines lines = {
-      "9",
-      kSample,
-      "AR BRC",  // fields 3 to 6 carry over from the line before
-      "1R2R3R4R5R6R7R8R9R",
-      "aRbRcRdReRfRtrailing",
-      "RRRRRR",
-      "01.01.07R00:00:00R" + long_cell + "RRRRR",
-      "gR",
-      " R!!!R" + Ru("ВОЗМОЖНА") + "R" + Ru("ПОТЕРЯ СОБЫТИЙ") + "R" + Ru("ЗА ПЕРИОД") + "R1-2R",
-      kSample,
+  const std::string marker =
+      " R!!!R" + Ru("ВОЗМОЖНА") + "R" + Ru("ПОТЕРЯ СОБЫТИЙ") + "R" + Ru("ЗА ПЕРИОД") + "R1-2R";
+  struct Row {
+    std::string line;
+    TableRow cells;  // column 0: the row number
   };
-  JournalTable from_lines;
-  FillJournalFromLines(lines, from_lines);
+  const Row rows[] = {
+      {kSample,
+       {"1", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")}},
+      // Fields 3 to 6 carry over from the line before.
+      {"AR BRC", {"2", "A", " B", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")}},
+      {"1R2R3R4R5R6R7R8R9R", {"3", "1", "2", "3", "4", "5", "6"}},
+      {"aRbRcRdReRfRtrailing", {"4", "a", "b", "c", "d", "e", "f"}},
+      {"RRRRRR", {"5", "", "", "", "", "", ""}},
+      {"01.01.07R00:00:00R" + long_cell + "RRRRR",
+       {"6", "01.01.07", "00:00:00", long_cell, "", "", ""}},
+      {"gR", {"7", "g", "00:00:00", long_cell, "", "", ""}},
+      {marker, {"8", " ", "!!!", Ru("ВОЗМОЖНА"), Ru("ПОТЕРЯ СОБЫТИЙ"), Ru("ЗА ПЕРИОД"), "1-2"}},
+      {kSample,
+       {"9", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")}},
+  };
+  Lines lines = {"9"};
+  for (const Row& row : rows)
+    lines.push_back(row.line);
   JournalTable from_text;
-  FillJournalFromText(std::make_shared<const std::string>(JoinLines(lines)), from_text);
+  test::FillFromLines(lines, from_text);
   ASSERT_EQ(from_text.RowCount(), 10);
-  for (int r = 0; r < 10; ++r) {
-    EXPECT_EQ(test::RowOf(from_text, r), test::RowOf(from_lines, r)) << r;
-    EXPECT_EQ(from_text.EventLine(r), from_lines.EventLine(r)) << r;
-  }
-  EXPECT_TRUE(from_text.Cell(kEventColumn, 6) == long_cell);
-  EXPECT_TRUE(from_text.Cell(kEventColumn, 7) == long_cell);  // "gR" keeps fields 2 to 6
-  EXPECT_EQ(BuildJournalLines(from_text)[4], "aRbRcRdReRfR");
+  EXPECT_EQ(test::RowOf(from_text, 0), JournalHeader());
+  for (int r = 1; r < 10; ++r)
+    EXPECT_TRUE(test::RowOf(from_text, r) == rows[r - 1].cells) << r;
+  EXPECT_EQ(from_text.EventLine(4), "aRbRcRdReRfR");
 
   // Rows copied into another table stay readable after the first lets go.
   JournalTable copy;
   copy.SetRowCount(10);
   for (int r = 1; r < 10; ++r)
     copy.CopyData(from_text, r, r);
-  const Lines expected = BuildJournalLines(from_text);
+  const std::string expected = test::JournalFileText(from_text);
   ClearJournalTable(from_text);
   from_text.SetCell(kDateColumn, 1, "x");
-  EXPECT_EQ(BuildJournalLines(copy), expected);
+  EXPECT_EQ(test::JournalFileText(copy), expected);
 }
 
-TEST(JournalFile, TextAndItsLinesFillAlikeWhateverTheLineEnds) {
+TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {
   using namespace std::string_literals;
-  const std::string texts[] = {
-      "2\r\naRbRcRdReRfR\r\ngRhRiRjRkRlR\r\n",
-      "2\naRbRcRdReRfR\rgRhRiRjRkRlR",             // lone LF, lone CR, no last end
-      "3\n\raRbR\n",                               // LF CR: an empty line between
-      "2\r\naRbRcRdReRfR\r\ngRh\0RiRjRkRlR\r\n"s,  // the text ends at the NUL
-      "2\r\naRbRcRdReRfR\r\n\0gRhR"s,
-      "2\r\n\0aRbR"s,
-      "2\r\n",
-      "0\r\naRbR",
+  struct Case {
+    std::string text;
+    bool fails;                       // fewer event lines than counted
+    std::vector<std::string> events;  // the event lines of rows 1 on
   };
-  for (const std::string& text : texts) {
-    JournalTable from_lines = MakeStartupJournalTable();
-    JournalTable from_text = MakeStartupJournalTable();
-    bool lines_failed = false;
-    bool text_failed = false;
+  const Case cases[] = {
+      {"2\r\naRbRcRdReRfR\r\ngRhRiRjRkRlR\r\n", false, {"aRbRcRdReRfR", "gRhRiRjRkRlR"}},
+      // Lone LF, lone CR, no last end.
+      {"2\naRbRcRdReRfR\rgRhRiRjRkRlR", false, {"aRbRcRdReRfR", "gRhRiRjRkRlR"}},
+      // LF CR: an empty line between.
+      {"3\n\raRbR\n", true, {"RRRRRR", "aRbRRRRR"}},
+      // The text ends at the NUL: the cut line keeps fields 2 to 6 of the
+      // line before.
+      {"2\r\naRbRcRdReRfR\r\ngRh\0RiRjRkRlR\r\n"s, false, {"aRbRcRdReRfR", "gRbRcRdReRfR"}},
+      {"2\r\naRbRcRdReRfR\r\n\0gRhR"s, true, {"aRbRcRdReRfR"}},
+      {"2\r\n\0aRbR"s, true, {"RRRRRR"}},
+      {"2\r\n", true, {"RRRRRR"}},
+      {"0\r\naRbR", false, {"RRRRRR"}},
+  };
+  for (const Case& c : cases) {
+    JournalTable table = MakeStartupJournalTable();
+    bool failed = false;
     try {
-      FillJournalFromLines(SplitLines(text), from_lines);
+      FillJournalFromText(std::make_shared<const std::string>(c.text), table);
     } catch (const ErrorReport&) {
-      lines_failed = true;
+      failed = true;
     }
-    try {
-      FillJournalFromText(std::make_shared<const std::string>(text), from_text);
-    } catch (const ErrorReport&) {
-      text_failed = true;
-    }
-    EXPECT_EQ(text_failed, lines_failed) << text;
-    ASSERT_EQ(from_text.RowCount(), from_lines.RowCount()) << text;
-    for (int r = 0; r < from_text.RowCount(); ++r)
-      EXPECT_EQ(test::RowOf(from_text, r), test::RowOf(from_lines, r)) << text << " row " << r;
+    EXPECT_EQ(failed, c.fails) << c.text;
+    ASSERT_EQ(table.RowCount(), static_cast<int>(c.events.size()) + 1) << c.text;
+    for (int r = 1; r < table.RowCount(); ++r)
+      EXPECT_EQ(table.EventLine(r), c.events[static_cast<std::size_t>(r - 1)]) << c.text << r;
   }
 }
 

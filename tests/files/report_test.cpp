@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "base/text.hpp"
+#include "support/file_text.hpp"
 
 namespace journex {
 namespace {
@@ -10,13 +13,20 @@ namespace {
 const std::string kSample = "14.12.07R09:30:15R" + Ru("Взят") + "R" + Ru("раздел №1") + "R" +
                             Ru("по коду №5") + "R" + Ru("пульт") + "R";
 
+// One row as the report writes it, without its line end.
+std::string Row(long long number, std::string_view event_line, const ReportStyle& style) {
+  ByteOutput out;
+  AppendReportRow(out, number, event_line, style);
+  return std::move(out.Text());
+}
+
 std::string Pad(std::string s, std::size_t width) {
   s.resize(width, ' ');
   return s;
 }
 
 TEST(Report, RowPutsFieldsAtTheColumnStops) {
-  const std::string row = BuildReportRow(7, kSample, SaveAllReportStyle());
+  const std::string row = Row(7, kSample, SaveAllReportStyle());
   const std::string expected =
       Pad(Pad(Pad(Pad(Pad("7.   14.12.07", 15) + "09:30:15", 25) + Ru("Взят"), 49) +
                   Ru("раздел №1"),
@@ -26,18 +36,18 @@ TEST(Report, RowPutsFieldsAtTheColumnStops) {
       Ru("пульт");
   EXPECT_EQ(row, expected);
   EXPECT_EQ(row.size(), 104u);
-  EXPECT_EQ(BuildReportRow(42, kSample, SaveAllReportStyle()).substr(0, 13), "42.  14.12.07");
-  EXPECT_EQ(BuildReportRow(123, kSample, SaveAllReportStyle()).substr(0, 13), "123. 14.12.07");
+  EXPECT_EQ(Row(42, kSample, SaveAllReportStyle()).substr(0, 13), "42.  14.12.07");
+  EXPECT_EQ(Row(123, kSample, SaveAllReportStyle()).substr(0, 13), "123. 14.12.07");
   // Four digits and more: a dot and a blank; the time keeps its column.
-  const std::string long_row = BuildReportRow(1234, kSample, SaveAllReportStyle());
+  const std::string long_row = Row(1234, kSample, SaveAllReportStyle());
   EXPECT_EQ(long_row.substr(0, 16), "1234. 14.12.07 0");
-  EXPECT_EQ(BuildReportRow(1, "RRRRRR", SaveAllReportStyle()), "1." + std::string(97, ' '));
+  EXPECT_EQ(Row(1, "RRRRRR", SaveAllReportStyle()), "1." + std::string(97, ' '));
 }
 
 TEST(Report, LongFieldsPushTheNextOneWithoutABlank) {
   const std::string event(29, 'x');
   const std::string row =
-      BuildReportRow(1, "01.01.07R00:00:00R" + event + "RareaRdetailRsrcR", SaveAllReportStyle());
+      Row(1, "01.01.07R00:00:00R" + event + "RareaRdetailRsrcR", SaveAllReportStyle());
   EXPECT_EQ(row.substr(25, 29), event);
   EXPECT_EQ(row.substr(54, 4), "area");
   EXPECT_EQ(row.substr(74, 6), "detail");
@@ -58,12 +68,22 @@ TEST(Report, HeaderLines) {
 }
 
 TEST(Report, WholeReport) {
-  const Lines report = BuildReportLines({"1", kSample}, SaveAllReportStyle(), "/d/week.doc");
-  ASSERT_EQ(report.size(), 6u);
-  EXPECT_EQ(report[0], std::string(13, ' ') + Ru("Содержимое журнала из файла ") + "/d/week.doc");
-  EXPECT_EQ(report[2], "  ");
-  EXPECT_EQ(report[4], "  ");
-  EXPECT_EQ(report[5], BuildReportRow(1, kSample, SaveAllReportStyle()));
+  // The title, the note, a blank line, the header, a blank line, then one
+  // row per event line, each line followed by CR LF.
+  const std::string expected = std::string(13, ' ') + Ru("Содержимое журнала из файла ") +
+                               "/d/week.doc\r\n" + SaveAllReportStyle().note_line + "\r\n  \r\n" +
+                               SaveAllReportStyle().header_line + "\r\n  \r\n" +
+                               Row(1, kSample, SaveAllReportStyle()) + "\r\n" +
+                               Row(2, "RRRRRR", SaveAllReportStyle()) + "\r\n";
+  JournalTable table;
+  test::FillFromLines({"2", kSample, "RRRRRR"}, table);
+  EXPECT_EQ(test::ReportText(table, SaveAllReportStyle(), "/d/week.doc"), expected);
+  // The same report from a journal file's event lines.
+  const std::string_view event_lines[] = {kSample, "RRRRRR"};
+  ByteOutput out;
+  AppendReportText(out, std::span<const std::string_view>(event_lines), SaveAllReportStyle(),
+                   "/d/week.doc");
+  EXPECT_EQ(out.Text(), expected);
 }
 
 TEST(Report, ArchiveStyle) {
@@ -71,10 +91,10 @@ TEST(Report, ArchiveStyle) {
   EXPECT_EQ(s.header_line.size(), 120u);
   EXPECT_EQ(s.header_line.substr(0, 31),
             "\xB9         " + Ru("Дата") + "      " + Ru("Время") + "      ");
-  EXPECT_EQ(BuildReportRow(10, "RRRRRR", s), "10)     " + std::string(94, ' '));
-  EXPECT_EQ(BuildReportRow(1, "x", s), "1)      x");
-  EXPECT_EQ(BuildReportRow(123456, "", s), "123456) ");
-  EXPECT_EQ(BuildReportRow(1234567, "", s), "1234567)     ");
+  EXPECT_EQ(Row(10, "RRRRRR", s), "10)     " + std::string(94, ' '));
+  EXPECT_EQ(Row(1, "x", s), "1)      x");
+  EXPECT_EQ(Row(123456, "", s), "123456) ");
+  EXPECT_EQ(Row(1234567, "", s), "1234567)     ");
 }
 
 TEST(Report, ReportPaths) {

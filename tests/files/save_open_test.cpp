@@ -68,7 +68,7 @@ TEST(OpenCommand, MissingRejectedAndGoodFiles) {
   EXPECT_TRUE(IsJournalEmpty(journal));
   EXPECT_TRUE(IsJournalEmpty(report));
 
-  WriteLines(dir / "good.mes", BuildJournalLines(ThreeEvents()));
+  WriteJournalFile(dir / "good.mes", ThreeEvents());
   report = ThreeEvents();
   EXPECT_EQ(OpenJournalFile(dir / "good.mes", journal, report), OpenOutcome::kOpened);
   EXPECT_EQ(journal.RowCount(), 4);

@@ -22,6 +22,7 @@
 #include "base/text.hpp"
 #include "link/transfer_texts.hpp"
 #include "support/child_process.hpp"
+#include "support/file_text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -47,7 +48,7 @@ std::string ExpectedJournalFile(const JournalImage& image) {
   JournalTable table = MakeStartupJournalTable();
   ClearJournalTable(table);
   DecodeJournal(image, table);
-  return JoinLines(BuildJournalLines(table));
+  return test::JournalFileText(table);
 }
 
 JournalImage LoadImage(const fs::path& file, std::size_t bytes = kImageSize) {

@@ -65,11 +65,13 @@ TEST(Settings, StoredValuesOutOfRange) {
     WriteLines(dir / "Settings.set", c.file);
     SettingsDialogModel dialog = Loaded(dir);
     EXPECT_EQ(dialog.ArchiveDays(), c.days) << c.file[0];
-    EXPECT_EQ(dialog.SpinPosition(), c.days) << c.file[0];
     EXPECT_EQ(dialog.DaysText(), Decimal(c.days)) << c.file[0];
     EXPECT_EQ(dialog.ReportAsDoc(), c.doc) << c.file[1];
     EXPECT_EQ(dialog.ReportIndex(), c.doc ? 0 : 1) << c.file[1];
     EXPECT_EQ(ReadLines(dir / "Settings.set"), c.file);  // untouched until OK
+    // The spin stands at the days: OK stores them as they are shown.
+    EXPECT_EQ(dialog.Confirm(), std::nullopt);
+    EXPECT_EQ(ReadLines(dir / "Settings.set")[0], Decimal(c.days)) << c.file[0];
   }
 }
 
@@ -118,7 +120,9 @@ TEST(Settings, DaysValidationWhenLeavingTheEdit) {
     dialog.SetDaysText(c.text);
     EXPECT_EQ(dialog.ArchiveLengthExit(), c.message) << c.text;
     EXPECT_EQ(dialog.DaysText(), c.text_after) << c.text;
-    EXPECT_EQ(dialog.SpinPosition(), c.spin_after) << c.text;
+    // OK stores where the spin stands.
+    EXPECT_EQ(dialog.Confirm(), std::nullopt);
+    EXPECT_EQ(dialog.ArchiveDays(), c.spin_after) << c.text;
   }
   EXPECT_EQ(TooManyDaysMessage(), Ru("Количество дней не должно превышать 366!"));
   EXPECT_EQ(TooFewDaysMessage(), Ru("Количество дней не должно быть меньше 1!"));
@@ -148,9 +152,9 @@ TEST(Settings, CancelAndCloseRestoreTheStoredValues) {
   dialog.Cancel();
   EXPECT_EQ(dialog.ArchiveDays(), 30);
   EXPECT_EQ(dialog.DaysText(), "30");
-  EXPECT_EQ(dialog.SpinPosition(), 30);
   EXPECT_EQ(dialog.ReportIndex(), 1);
-  dialog.Spin(+1);
+  dialog.Spin(+1);  // one step from where the spin stands again
+  EXPECT_EQ(dialog.DaysText(), "31");
   dialog.Close();
   EXPECT_EQ(dialog.DaysText(), "30");
   EXPECT_EQ(ReadLines(dir / "Settings.set"), (Lines{"30", "1"}));
@@ -161,7 +165,7 @@ TEST(Settings, CancelAndCloseRestoreTheStoredValues) {
   EXPECT_EQ(dialog.DaysText(), "366");
   for (int i = 0; i < 400; ++i)
     dialog.Spin(-1);
-  EXPECT_EQ(dialog.SpinPosition(), 1);
+  EXPECT_EQ(dialog.DaysText(), "1");
 }
 
 TEST(Settings, WriteFailureKeepsTheNewValues) {
