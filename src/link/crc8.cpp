@@ -1,5 +1,7 @@
 #include "link/crc8.hpp"
 
+#include <array>
+
 namespace journex {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr std::array<std::uint8_t, 256> kTable = BuildTable();
 static_assert(kTable[0] == 0x00 && kTable[1] == 0x5E && kTable[2] == 0xBC && kTable[3] == 0xE2);
 
 }  // namespace
-
-const std::array<std::uint8_t, 256>& Crc8Table() {
-  return kTable;
-}
 
 std::uint8_t Crc8(std::span<const std::uint8_t> bytes) {
   std::uint8_t crc = 0;

@@ -3,14 +3,10 @@
 // value 0, no final inversion), a byte at a time from a 256-entry table.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
 namespace journex {
-
-// The table: entry i is the CRC of the single byte i (0x00, 0x5E, 0xBC, ...).
-const std::array<std::uint8_t, 256>& Crc8Table();
 
 // crc = table[crc ^ byte] for every byte in order, starting from 0.
 std::uint8_t Crc8(std::span<const std::uint8_t> bytes);

@@ -41,11 +41,6 @@ int SpeedFromIndex(int index) {
   return index == 0 ? 1200 : 4800;
 }
 
-PortSettings PanelPortSettings(int port_index, int speed_index) {
-  const int number = port_index >= 0 && port_index <= 9 ? port_index + 1 : 0;
-  return {.device = ComPortPath(number), .baud = SpeedFromIndex(speed_index)};
-}
-
 PortList MakePortList(const std::vector<std::string>& machine_ports,
                       const std::vector<std::string>& given_devices) {
   PortList list;

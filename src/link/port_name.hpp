@@ -23,11 +23,6 @@ std::string PanelDevicePath(const std::string& choice);
 // The speed list: position 0 is 1200 baud, any other position 4800 baud.
 int SpeedFromIndex(int index);
 
-// The window's two lists: port "com 1" to "com 10" at positions 0 to 9
-// (any other position means port 0, which no device answers to), and the
-// speed list.
-PortSettings PanelPortSettings(int port_index, int speed_index);
-
 // The port list the window offers: "com 1" to "com 10", then the
 // machine's serial ports that are not among those ten, then the devices
 // given to the program; no name twice. `selected` is the position chosen

@@ -10,13 +10,12 @@
 namespace journex {
 namespace {
 
-TEST(Crc8, TableAndKnownValues) {
-  const auto& table = Crc8Table();
-  EXPECT_EQ(table[0], 0x00);
-  EXPECT_EQ(table[1], 0x5E);
-  EXPECT_EQ(table[2], 0xBC);
-  EXPECT_EQ(table[3], 0xE2);
-  EXPECT_EQ(table[255], 0x35);
+TEST(Crc8, KnownValues) {
+  // Single bytes: the table the CRC is computed with.
+  const std::pair<std::uint8_t, std::uint8_t> single[] = {
+      {0, 0x00}, {1, 0x5E}, {2, 0xBC}, {3, 0xE2}, {255, 0x35}};
+  for (const auto& [byte, crc] : single)
+    EXPECT_EQ(Crc8(std::span(&byte, 1)), crc) << int{byte};
   // The check value of this CRC over the digits 1 to 9.
   constexpr std::string_view digits = "123456789";
   const std::vector<std::uint8_t> bytes(digits.begin(), digits.end());

@@ -95,11 +95,6 @@ TEST(PanelDevicePath, ComNamesAndDevicePaths) {
   EXPECT_EQ(SpeedFromIndex(0), 1200);
   EXPECT_EQ(SpeedFromIndex(1), 4800);
   EXPECT_EQ(SpeedFromIndex(-1), 4800);
-  const PortSettings com10 = PanelPortSettings(9, 1);
-  EXPECT_EQ(com10.device, Com(10));
-  EXPECT_EQ(com10.baud, 4800);
-  EXPECT_EQ(PanelPortSettings(10, 0).device, Com(0));  // port 0: nothing answers
-  EXPECT_EQ(PanelPortSettings(-1, 0).baud, 1200);
 }
 
 }  // namespace
