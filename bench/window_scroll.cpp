@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "dialogs.hpp"
+#include "qt_dialogs.hpp"
 #include "base/text.hpp"
 #include "main_window.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "commands/journal_commands.hpp"
 #include "commands/session.hpp"
-#include "dialogs.hpp"
+#include "qt_dialogs.hpp"
 #include "journal_model.hpp"
 #include "transfer.hpp"
 

@@ -1,4 +1,4 @@
-#include "dialogs.hpp"
+#include "qt_dialogs.hpp"
 
 #include <QApplication>
 #include <QEventLoop>
