@@ -4,7 +4,6 @@
 // is closed.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDate>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -45,8 +44,7 @@ int main(int argc, char** argv) {
     journex::app::MainWindowOptions options;
     for (const QString& device : parser.values(port_option))
       options.extra_ports.push_back(device.toStdString());
-    const QDate today = QDate::currentDate();
-    journex::app::MainWindow window({today.day(), today.month(), today.year()}, options);
+    journex::app::MainWindow window(journex::LocalToday(), options);
     const std::string settings_error = window.CreateDialogs(std::filesystem::current_path());
     window.show();
     if (!settings_error.empty()) {

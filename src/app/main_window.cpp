@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,10 +77,8 @@ MainWindow::MainWindow(Date today, const MainWindowOptions& options, Dialogs* an
                 .progress = [this](int percent) { progress_->setValue(percent); },
                 .settings = [this] { ShowSettingsDialog(); }},
                answers),
-      commands_(session_, dialogs_, this, options.clock ? options.clock : [] {
-        const QDate date = QDate::currentDate();
-        return Date{date.day(), date.month(), date.year()};
-      }) {
+      commands_(session_, dialogs_, this,
+                options.clock ? options.clock : std::function<Date()>(&LocalToday)) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       Text("Программа \"Журнал событий\" для Ортис-340-КУЗ (для версий ПО прибора 1_8 и выше, "

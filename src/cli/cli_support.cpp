@@ -1,22 +1,6 @@
 #include "cli_support.hpp"
 
-#include <ctime>
-
 namespace journex::cli {
-namespace {
-
-Date Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
-
-}  // namespace
 
 int ExitCodeOf(Outcome outcome) {
   switch (outcome) {
@@ -41,6 +25,6 @@ int RunInTurn(std::initializer_list<std::function<Outcome()>> steps) {
 }
 
 CliSession::CliSession(bool yes)
-    : session(Today()), dialogs(yes, session.settings), commands(session, dialogs, nullptr, &Today) {}
+    : session(LocalToday()), dialogs(yes, session.settings), commands(session, dialogs, nullptr, &LocalToday) {}
 
 }  // namespace journex::cli

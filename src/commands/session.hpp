@@ -17,6 +17,9 @@ struct Date {
   int year = 2006;
 };
 
+// Today's date by the local clock and calendar.
+Date LocalToday();
+
 struct Session {
   explicit Session(Date today)
       : journal(MakeStartupJournalTable()),

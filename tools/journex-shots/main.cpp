@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -79,8 +78,7 @@ int main(int argc, char** argv) {
   journex::app::MainWindowOptions options;
   options.extra_ports = {argv[1]};
   options.list_machine_ports = false;
-  const QDate today = QDate::currentDate();
-  journex::app::MainWindow window({today.day(), today.month(), today.year()}, options);
+  journex::app::MainWindow window(journex::LocalToday(), options);
   window.CreateDialogs(std::filesystem::temp_directory_path());
   window.show();
   if (!QTest::qWaitForWindowExposed(&window))

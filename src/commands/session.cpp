@@ -1,0 +1,18 @@
+#include "commands/session.hpp"
+
+#include <ctime>
+
+namespace journex {
+
+Date LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+}  // namespace journex
