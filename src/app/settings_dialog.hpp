@@ -42,6 +42,8 @@ class SettingsDialog final : public QDialog {
 
  private:
   void ArchiveLengthExit();
+  // The model's days text on the edit, when it shows another.
+  void ShowDaysText();
   void Spin(int step);
 
   SettingsDialogModel& model_;
