@@ -34,11 +34,12 @@ Windows-1251.
 The package holds the desktop program journex, the command-line tool
 journex-cli and o340-sim, a simulated panel for trying the programs out.")
 
-# Loaded at run time, so dpkg-shlibdeps cannot see it: the desktop program
-# needs a Qt platform plugin to open its window at all.
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the desktop program
+# needs a Qt platform plugin to open its window at all, and Qt's Russian
+# translation for the texts of its file dialogs and message boxes.
 set(extra_depends)
 if(TARGET journex)
-  list(APPEND extra_depends qt6-qpa-plugins)
+  list(APPEND extra_depends qt6-qpa-plugins qt6-translations-l10n)
 endif()
 list(JOIN extra_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 

@@ -43,5 +43,18 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
 device="$(head -n 1 "$work/device")"
 
-DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
-  "$build_dir/tools/journex-shots/journex-shots" "$device" docs/screenshots
+# The file dialog opens in the folder the program starts in: a folder of
+# journals in the home folder, made for the pictures when there is none.
+journals="$HOME/Журналы"
+made_journals=0
+if [ ! -d "$journals" ]; then
+  mkdir -p "$journals"
+  made_journals=1
+fi
+shots_dir="$PWD/docs/screenshots"
+case "$build_dir" in
+  /*) shots="$build_dir/tools/journex-shots/journex-shots" ;;
+  *) shots="$PWD/$build_dir/tools/journex-shots/journex-shots" ;;
+esac
+(cd "$journals" && DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$shots" "$device" "$shots_dir")
+if [ "$made_journals" = 1 ]; then rmdir "$journals" 2>/dev/null || true; fi

@@ -8,6 +8,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
+  # Qt's own texts in Russian (file dialogs, the buttons of boxes)
+  qt6-translations-l10n
+  # the window tests switch the accessibility layer on through Qt's platform
+  # interface
+  qt6-base-private-dev
   socat
   # the large-archive benchmark
   hyperfine time

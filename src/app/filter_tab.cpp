@@ -140,17 +140,20 @@ QLayout* FilterTab::BuildPeriodAndEventTypes() {
   auto* period = new QGroupBox(Text("за период"), this);
   period->setObjectName(QStringLiteral("PeriodBox"));
   auto* period_layout = new QGridLayout(period);
-  period_layout->addWidget(MakeLabel(Text("число"), nullptr, period), 0, 1);
-  period_layout->addWidget(MakeLabel(Text("месяц"), nullptr, period), 0, 2);
-  period_layout->addWidget(MakeLabel(Text("год"), nullptr, period), 0, 3);
+  // Each of the two lines carries its column labels above it.
+  for (const int row : {0, 2}) {
+    period_layout->addWidget(MakeLabel(Text("число"), nullptr, period), row, 1);
+    period_layout->addWidget(MakeLabel(Text("месяц"), nullptr, period), row, 2);
+    period_layout->addWidget(MakeLabel(Text("год"), nullptr, period), row, 3);
+  }
   period_layout->addWidget(Underlined(MakeLabel(Text("от:"), "FromLabel", period)), 1, 0);
   period_layout->addWidget(AddList(kDateFromList, "DateFrom", Text("за период от: число")), 1, 1);
   period_layout->addWidget(AddList(kMonthFromList, "MonthFrom", Text("за период от: месяц")), 1, 2);
   period_layout->addWidget(AddList(kYearFromList, "YearFrom", Text("за период от: год")), 1, 3);
-  period_layout->addWidget(Underlined(MakeLabel(Text("по:"), "ToLabel", period)), 2, 0);
-  period_layout->addWidget(AddList(kDateToList, "DateTo", Text("за период по: число")), 2, 1);
-  period_layout->addWidget(AddList(kMonthToList, "MonthTo", Text("за период по: месяц")), 2, 2);
-  period_layout->addWidget(AddList(kYearToList, "YearTo", Text("за период по: год")), 2, 3);
+  period_layout->addWidget(Underlined(MakeLabel(Text("по:"), "ToLabel", period)), 3, 0);
+  period_layout->addWidget(AddList(kDateToList, "DateTo", Text("за период по: число")), 3, 1);
+  period_layout->addWidget(AddList(kMonthToList, "MonthTo", Text("за период по: месяц")), 3, 2);
+  period_layout->addWidget(AddList(kYearToList, "YearTo", Text("за период по: год")), 3, 3);
   right->addWidget(period);
 
   auto* events = new QGroupBox(Text("по типу:"), this);
@@ -172,8 +175,13 @@ QCheckBox* FilterTab::AddCheckBox(FilterControl control, const char* name, const
   box->setObjectName(QString::fromLatin1(name));
   controls_[static_cast<std::size_t>(control)] = box;
   tab_order_.push_back(box);
-  connect(box, &QCheckBox::clicked, this, [this, control] {
-    panel_.Click(control);
+  // Every way of switching the box (the mouse, Space, the accessibility
+  // layer's toggle) changes its state: the model hears of each change as a
+  // click, and the panel then shows what its rules made of it. The
+  // program's own updates in ShowPanel are not passed back.
+  connect(box, &QCheckBox::toggled, this, [this, control](bool checked) {
+    if (panel_.Checked(control) != checked)
+      panel_.Click(control);
     ShowPanel();
   });
   return box;
@@ -188,7 +196,9 @@ QComboBox* FilterTab::AddList(FilterControl control, const char* name,
     list->addItem(FromCp1251(item));
   controls_[static_cast<std::size_t>(control)] = list;
   tab_order_.push_back(list);
-  connect(list, &QComboBox::activated, this, [this, control](int index) {
+  // A choice made any way (the popup, arrow keys, the wheel, the
+  // accessibility layer) reaches the model.
+  connect(list, &QComboBox::currentIndexChanged, this, [this, control](int index) {
     panel_.SetPosition(control, index);
     ShowPanel();
   });

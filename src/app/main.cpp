@@ -3,6 +3,7 @@
 // "Settings.set" from the working folder); then the window runs until it
 // is closed.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
@@ -14,30 +15,66 @@
 #include "base/version.hpp"
 #include "main_window.hpp"
 #include "qt_text.hpp"
+#include "translations.hpp"
+
+namespace {
+
+QString Utf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+void NameTheProgram() {
+  QCoreApplication::setApplicationName(QStringLiteral("journex"));
+  QCoreApplication::setApplicationVersion(QString::fromUtf8(
+      journex::kVersion.data(), static_cast<qsizetype>(journex::kVersion.size())));
+  QCoreApplication::setOrganizationName(QStringLiteral("journex"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   journex::IgnoreFileSizeLimitSignal();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("journex"));
-  QApplication::setApplicationVersion(QString::fromUtf8(
-      journex::kVersion.data(), static_cast<qsizetype>(journex::kVersion.size())));
-  QApplication::setOrganizationName(QStringLiteral("journex"));
-  // The installed menu entry and icon: the desktop shows them for the window.
-  QGuiApplication::setDesktopFileName(QStringLiteral("journex"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("journex")));
-
+  NameTheProgram();
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QString::fromUtf8("Журнал событий прибора О-340: чтение журнала по последовательному порту, "
-                        "файлы журнала, фильтры и архив."));
+      Utf8("Журнал событий прибора О-340: чтение журнала по последовательному порту, "
+           "файлы журнала, фильтры и архив."));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption port_option(
       QStringList{QStringLiteral("p"), QStringLiteral("port")},
-      QString::fromUtf8("Добавить последовательный порт DEVICE (например /dev/ttyUSB0) в список "
-                        "портов и выбрать его."),
+      Utf8("Добавить последовательный порт DEVICE (например /dev/ttyUSB0) в список "
+           "портов и выбрать его."),
       QStringLiteral("DEVICE"));
   parser.addOption(port_option);
+
+  // The help and the version are printed before any window exists, so
+  // they work where no display can be reached (over ssh, in a package
+  // check). Everything else is read once Qt has taken its own options.
+  const QStringList asks_terminal = {QStringLiteral("-h"),     QStringLiteral("--help"),
+                                     QStringLiteral("-?"),     QStringLiteral("-help"),
+                                     QStringLiteral("--help-all"), QStringLiteral("-v"),
+                                     QStringLiteral("--version")};
+  for (int i = 1; i < argc; ++i) {
+    const QString argument = QString::fromLocal8Bit(argv[i]);
+    if (argument == QStringLiteral("--"))
+      break;
+    if (asks_terminal.contains(argument)) {
+      // Each of these prints and ends the program.
+      QCoreApplication terminal(argc, argv);
+      if (argument == QStringLiteral("-v") || argument == QStringLiteral("--version"))
+        parser.showVersion();
+      if (argument == QStringLiteral("--help-all"))
+        parser.process(terminal);
+      parser.showHelp(0);
+    }
+  }
+
+  QApplication application(argc, argv);
+  journex::app::InstallRussianQtTexts(application);
+  // The installed menu entry and icon: the desktop shows them for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral("journex"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("journex")));
   parser.process(application);
 
   try {

@@ -1,5 +1,7 @@
 #include "main_window.hpp"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include "about_dialog.hpp"
 #include "filter_tab.hpp"
 #include "help_window.hpp"
+#include "journal_view.hpp"
 #include "link/port_name.hpp"
 #include "link/transfer_texts.hpp"
 #include "qt_text.hpp"
@@ -49,8 +52,6 @@ double HeightScale(const QFontMetrics& metrics) {
 int Scaled(int pixels, double scale) {
   return static_cast<int>(std::lround(pixels * scale));
 }
-
-constexpr std::array<int, kColumns> kColumnWidths = {35, 47, 48, 108, 145, 142, 105};
 
 QPushButton* MakeButton(const char* name, const char* caption, const char* hint, QWidget* parent) {
   auto* button = new QPushButton(Text(caption), parent);
@@ -150,12 +151,17 @@ QWidget* MainWindow::BuildTabs() {
   add_page("TabSheet2", "  Фильтры   ", filter_tab_);
   add_page("TabSheet3", "   Отчет   ", report_view_);
 
+  // The tabs take the whole table where the screen leaves room for it; the
+  // table scrolls sideways otherwise.
   const QFontMetrics metrics = fontMetrics();
   int table_width = 2 * journal_view_->frameWidth() +
                     journal_view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (int c = 0; c < kColumns; ++c)
     table_width += journal_view_->columnWidth(c);
-  tabs_->setMinimumSize(std::max(Scaled(671, WidthScale(metrics)), table_width + 8),
+  int room = table_width + 8;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    room = std::min(room, screen->availableGeometry().width() * 3 / 4);
+  tabs_->setMinimumSize(std::max(Scaled(671, WidthScale(metrics)), room),
                         Scaled(497, HeightScale(metrics)));
   connect(tabs_, &QTabWidget::currentChanged, this, [this] {
     if (!setting_tab_)
@@ -257,7 +263,10 @@ void MainWindow::BuildStatusBar() {
   status_text_->setObjectName(QStringLiteral("MainStatusText"));
   status_text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status_text_->setTextFormat(Qt::PlainText);
-  status_text_->setAccessibleName(Text("Строка состояния"));
+  // The label is read by the text it shows (a screen reader hears each
+  // command's outcome, announced as the name changes); its role is told
+  // in the description.
+  status_text_->setAccessibleDescription(Text("Строка состояния"));
   bar->addWidget(status_text_, 1);
   progress_ = new QProgressBar(bar);
   progress_->setObjectName(QStringLiteral("pb1"));
@@ -279,34 +288,8 @@ void MainWindow::SetKeyboardOrder() {
 }
 
 void MainWindow::SetUpTable(QTableView* view, JournalModel* model, const char* accessible_name) {
-  view->setModel(model);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  view->setWordWrap(false);
-  view->setTextElideMode(Qt::ElideNone);
-  view->setCornerButtonEnabled(false);
-  view->verticalHeader()->hide();
-  view->setStyleSheet(QStringLiteral("QTableView { background: white; }"));
-  // Fixed row heights let the view place any row without measuring the
-  // rows before it.
-  QHeaderView* rows = view->verticalHeader();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setMinimumSectionSize(1);
-  rows->setDefaultSectionSize(Scaled(20, HeightScale(view->fontMetrics())));
-  QHeaderView* header = view->horizontalHeader();
-  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header->setHighlightSections(false);
-  header->setStretchLastSection(false);
-  const double wide = WidthScale(view->fontMetrics());
-  for (int c = 0; c < kColumns; ++c) {
-    const int text =
-        header->fontMetrics().horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) +
-        12;
-    view->setColumnWidth(c,
-                         std::max(Scaled(kColumnWidths[static_cast<std::size_t>(c)], wide), text));
-  }
-  view->setAccessibleName(Text(accessible_name));
+  SetUpJournalView(*view, *model, WidthScale(view->fontMetrics()),
+                   Scaled(20, HeightScale(view->fontMetrics())), Text(accessible_name));
 }
 
 void MainWindow::BuildMenus() {
@@ -341,7 +324,15 @@ void MainWindow::BuildMenus() {
   auto* languages = new QActionGroup(this);
   languages->setExclusive(true);
   russian_item_ = add_item(language, "RusLang", "Русский", &MainWindow::ChooseRussian);
-  english_item_ = add_item(language, "EnglLang", "Английский", &MainWindow::ChooseEnglish);
+  // "Английский" answers its check being set, which every way of choosing
+  // it does (the mouse, the keys, the accessibility layer's press or
+  // toggle); its trigger alone would miss a toggle.
+  english_item_ = MakeAction("EnglLang", "Английский", this);
+  language->addAction(english_item_);
+  connect(english_item_, &QAction::toggled, this, [this](bool checked) {
+    if (checked)
+      ChooseEnglish();
+  });
   QAction* tatar = MakeAction("TatarLang", "Татарский", this);
   language->addAction(tatar);
   for (QAction* item : {russian_item_, english_item_, tatar}) {
@@ -350,6 +341,11 @@ void MainWindow::BuildMenus() {
   }
   russian_item_->setChecked(true);
   tatar->setVisible(false);
+  // "Русский" stays checked whatever unchecks it.
+  connect(russian_item_, &QAction::toggled, this, [this](bool checked) {
+    if (!checked && !english_item_->isChecked())
+      russian_item_->setChecked(true);
+  });
 
   QMenu* help = bar->addMenu(Text("&Помощь"));
   help->setObjectName(QStringLiteral("HelpLine"));
@@ -419,8 +415,15 @@ void MainWindow::SetBusyCursor(bool busy) {
 
 void MainWindow::ShowStatus(const std::string& text) {
   const QString shown = FromCp1251(text);
+  // The label's name is its text, and the label announces a new text as a
+  // change of its name; a text shown again is announced again.
+  const bool again = status_text_->text() == shown;
   status_text_->setText(shown);
   status_text_->setToolTip(shown);
+  if (again) {
+    QAccessibleEvent changed(status_text_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
   emit StatusTextShown(shown);
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -95,7 +96,9 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Commands& commands, Q
 
   auto* confirm = new QPushButton(QStringLiteral("OK"), this);
   confirm->setObjectName(QStringLiteral("Confirm"));
+  // Enter confirms the dialog from any control, the days edit among them.
   confirm->setAutoDefault(false);
+  confirm->setDefault(true);
   auto* cancel = new QPushButton(Text("Отмена "), this);
   cancel->setObjectName(QStringLiteral("CancelBut"));
   cancel->setAccessibleName(Text("Отмена"));
@@ -114,15 +117,18 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Commands& commands, Q
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(archive_length_, &QLineEdit::textEdited, this,
+  // Every change of the edit's text reaches the model, however it is made
+  // (keys, pasting, the accessibility layer's text setting); the spin
+  // position follows it. The program's own updates are not passed back.
+  connect(archive_length_, &QLineEdit::textChanged, this,
           [this](const QString& text) { model_.SetDaysText(ToCp1251(text)); });
   archive_length_->installEventFilter(this);
   connect(up_, &QToolButton::clicked, this, [this] { Spin(+1); });
   connect(down_, &QToolButton::clicked, this, [this] { Spin(-1); });
-  connect(ext_value_, &QComboBox::activated, this,
+  connect(ext_value_, &QComboBox::currentIndexChanged, this,
           [this](int index) { model_.SelectReportType(index); });
-  connect(confirm, &QPushButton::clicked, this, &SettingsDialog::ConfirmClick);
-  connect(cancel, &QPushButton::clicked, this, &SettingsDialog::CancelButClick);
+  connect(confirm, &QPushButton::clicked, this, &SettingsDialog::Confirm);
+  connect(cancel, &QPushButton::clicked, this, &SettingsDialog::Cancel);
   connect(help, &QPushButton::clicked, this, &SettingsDialog::HelpRequested);
 
   setTabOrder(archive_length_, ext_value_);
@@ -133,22 +139,31 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Commands& commands, Q
 }
 
 void SettingsDialog::ShowModel() {
-  archive_length_->setText(FromCp1251(model_.DaysText()));
+  ShowDaysText();
+  const QSignalBlocker block(ext_value_);
   ext_value_->setCurrentIndex(model_.ReportIndex());
+}
+
+void SettingsDialog::ShowDaysText() {
+  const QString text = FromCp1251(model_.DaysText());
+  if (archive_length_->text() == text)
+    return;
+  const QSignalBlocker block(archive_length_);
+  archive_length_->setText(text);
 }
 
 void SettingsDialog::Spin(int step) {
   model_.Spin(step);
-  archive_length_->setText(FromCp1251(model_.DaysText()));
+  ShowDaysText();
 }
 
-void SettingsDialog::ArchiveLengthExit() {
+void SettingsDialog::CheckDaysEdit() {
   if (validating_)
     return;
   validating_ = true;
   // A text that is not a number stays in the edit as typed.
   if (commands_.DaysEditLeft())
-    archive_length_->setText(FromCp1251(model_.DaysText()));
+    ShowDaysText();
   validating_ = false;
 }
 
@@ -159,7 +174,7 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
       // leaving of the edit; a box or another window taking it is not.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-        ArchiveLengthExit();
+        CheckDaysEdit();
     } else if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -187,13 +202,22 @@ void SettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void SettingsDialog::ConfirmClick() {
-  commands_.ConfirmSettings();
+void SettingsDialog::Confirm() {
+  // However OK is pressed (Enter, the mouse, the accessibility layer), the
+  // text the edit shows is checked and stored; a text that is not a number
+  // keeps the dialog open with the text as typed.
+  validating_ = true;
+  const Outcome outcome = commands_.ConfirmSettings();
+  validating_ = false;
   ShowModel();
+  if (outcome == Outcome::kFailed) {
+    archive_length_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   accept();
 }
 
-void SettingsDialog::CancelButClick() {
+void SettingsDialog::Cancel() {
   model_.Cancel();
   ShowModel();
   QDialog::reject();

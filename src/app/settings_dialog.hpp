@@ -28,8 +28,8 @@ class SettingsDialog final : public QDialog {
   void ShowModel();
 
  public slots:
-  void ConfirmClick();
-  void CancelButClick();
+  void Confirm();
+  void Cancel();
   void reject() override;
 
  signals:
@@ -41,7 +41,9 @@ class SettingsDialog final : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void ArchiveLengthExit();
+  void CheckDaysEdit();
+  // The model's days text on the edit, when it shows another.
+  void ShowDaysText();
   void Spin(int step);
 
   SettingsDialogModel& model_;

@@ -338,9 +338,14 @@ bool Commands::DaysEditLeft() {
 }
 
 Outcome Commands::ConfirmSettings() {
+  // OK stores what the edit shows, however it is pressed: a text the focus
+  // has not yet left is checked first, with the message and correction of
+  // leaving the edit (a checked text passes unchanged and silently).
+  if (!DaysEditLeft())
+    return Outcome::kFailed;  // not a number: nothing is stored
   if (const std::optional<std::string> message = session_.settings.Confirm()) {
     dialogs_.Message(*message);
-    return Outcome::kFailed;
+    return Outcome::kRefused;
   }
   return Outcome::kDone;
 }

@@ -84,7 +84,10 @@ class Commands {
   // error report. False when the text stays as typed (not a number).
   bool DaysEditLeft();
   // OK in the settings dialog: the edit's text checked first when it holds
-  // an unchecked one, then stored and written.
+  // an unchecked one, then stored and written. kFailed when the text is not
+  // a number (its error report shown, nothing stored: the dialog stays
+  // open); kRefused when the file could not be written (its message shown,
+  // the new values in effect).
   Outcome ConfirmSettings();
 
   // ---- closing ----

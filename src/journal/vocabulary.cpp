@@ -1,5 +1,6 @@
 #include "journal/vocabulary.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/text.hpp"
@@ -163,6 +164,60 @@ std::array<std::string, 4> EventCells(const JournalImage& image, const std::uint
     }
   }
   return cells;
+}
+
+std::vector<std::string> DecodedCellTexts(int column) {
+  std::vector<std::string> texts;
+  // A record's number and partition bytes run from 0 to 255; a partition
+  // has a name only from 1 to 16.
+  for (int code = 0; code < kEventCodes; ++code) {
+    const EventTexts& vocabulary = EventVocabulary(code);
+    switch (column) {
+      case 3:
+        texts.push_back(vocabulary.event);
+        break;
+      case 4:
+        if (code < 1 || code > 19) {
+          texts.push_back(vocabulary.area);
+          break;
+        }
+        for (int partition = 0; partition <= 255; ++partition) {
+          const std::string numbered = vocabulary.area + Decimal(partition) + " ";
+          if (partition < 1 || partition > 16) {
+            texts.push_back(numbered);
+            continue;
+          }
+          for (int name = 1; name <= kPartitionNames; ++name)
+            texts.push_back(numbered + "(" + PartitionName(name) + ")");
+        }
+        break;
+      case 5:
+        texts.push_back(vocabulary.detail);
+        if ((code >= 1 && code <= 5) || code == 26) {
+          for (int number = 0; number <= 255; ++number)
+            texts.push_back(vocabulary.detail + Decimal(number));
+        }
+        break;
+      case 6:
+        if (!vocabulary.source)
+          break;
+        texts.push_back(*vocabulary.source);
+        if (code >= 7 && code <= 19) {
+          // Device numbers up to 254 + 48 * 3.
+          for (int device = 0; device <= 254 + 48 * 3; ++device)
+            texts.push_back(*vocabulary.source + Decimal(device));
+        } else if (IsUnitEvent(code)) {
+          for (int unit = 1; unit <= 4; ++unit)
+            texts.push_back(*vocabulary.source + Decimal(unit));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return texts;
 }
 
 }  // namespace journex

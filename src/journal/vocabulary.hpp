@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "journal/image.hpp"
 
@@ -32,5 +33,10 @@ std::string PartitionNameSuffix(const JournalImage& image, unsigned partition);
 
 // Cells 3 to 6 (event, area, detail, source) of a record with code 0..41.
 std::array<std::string, 4> EventCells(const JournalImage& image, const std::uint8_t* record);
+
+// Every text the decoder can write into cell 3 to 6 (event, area, detail,
+// source) of a row, numbers and partition names appended as a record may
+// have them: what a column must be wide enough to show (Windows-1251).
+std::vector<std::string> DecodedCellTexts(int column);
 
 }  // namespace journex

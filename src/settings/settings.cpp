@@ -100,6 +100,13 @@ const std::vector<std::string>& ReportTypeItems() {
 
 SettingsDialogModel::SettingsDialogModel(SettingsState state) : state_(std::move(state)) {
   Close();
+  // The edit shows line 1 of a loaded file as it stands («030») when it is
+  // the number in use; a number brought into range shows the limit.
+  if (!state_.file_lines.empty()) {
+    const std::optional<long long> value = WholeNumber(state_.file_lines[0]);
+    if (value && *value == state_.archive_days)
+      days_text_ = state_.file_lines[0];
+  }
 }
 
 void SettingsDialogModel::SetDaysText(std::string text) {

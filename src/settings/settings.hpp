@@ -57,6 +57,8 @@ const std::vector<std::string>& ReportTypeItems();  // "*.doc", "*.txt "
 // type list, kept in step with the state.
 class SettingsDialogModel {
  public:
+  // The controls show the state; the days edit shows line 1 of the loaded
+  // file unchanged when it is a number from 1 to 366 («030»).
   explicit SettingsDialogModel(SettingsState state);
 
   int ArchiveDays() const { return state_.archive_days; }

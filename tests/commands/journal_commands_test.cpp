@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "files/line_io.hpp"
 #include "files/save_open.hpp"
+#include "settings/settings.hpp"
 #include "link/transfer_texts.hpp"
 #include "support/scripted_dialogs.hpp"
 #include "support/test_support.hpp"
@@ -126,6 +128,35 @@ TEST(SaveCommands, NothingToSaveIsOneCheckForEveryWayOfWriting) {
         << name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// OK stores what the days edit shows, whether or not the focus left it
+// first: a text still unchecked gets the check of leaving the edit.
+TEST(ConfirmSettings, StoresTheTypedDaysAfterTheirCheck) {
+  struct Case {
+    const char* typed;
+    Outcome outcome;
+    int days;                        // stored afterwards
+    std::vector<std::string> shown;  // what the user was told
+  };
+  const Case cases[] = {
+      {"45", Outcome::kDone, 45, {}},
+      {"045", Outcome::kDone, 45, {}},
+      {"500", Outcome::kDone, 366, {"message: Количество дней не должно превышать 366!"}},
+      {"0", Outcome::kDone, 1, {"message: Количество дней не должно быть меньше 1!"}},
+      {"4x", Outcome::kFailed, 30, {"error: Ошибка: \"4x\" не является целым числом."}},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    WriteLines(dir / kSettingsFileName, {"30", "0"});
+    Fixture f;
+    ASSERT_EQ(f.commands.LoadSettings(dir.path()), "");
+    f.session.settings.SetDaysText(c.typed);
+    EXPECT_EQ(f.commands.ConfirmSettings(), c.outcome) << c.typed;
+    EXPECT_EQ(f.session.settings.ArchiveDays(), c.days) << c.typed;
+    EXPECT_EQ(ReadLines(dir / kSettingsFileName)[0], Decimal(c.days)) << c.typed;
+    EXPECT_EQ(f.user.Log(), c.shown) << c.typed;
+  }
 }
 
 }  // namespace

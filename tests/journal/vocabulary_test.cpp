@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -102,6 +104,33 @@ TEST(Vocabulary, PartitionNames) {
   EXPECT_EQ(PartitionNameSuffix(b.Get(), 16), Ru("(гостинная)"));
   EXPECT_EQ(PartitionNameSuffix(b.Get(), 0), "");
   EXPECT_EQ(PartitionNameSuffix(b.Get(), 17), "");
+}
+
+// Every cell the decoder writes, over every code with the number,
+// partition and unit bytes at their edges and a sweep of partition names,
+// is among the texts a column is made wide enough for.
+TEST(Vocabulary, DecodedCellTextsHoldEveryCellTheDecoderWrites) {
+  std::array<std::vector<std::string>, 4> known;
+  for (int column = 3; column <= 6; ++column)
+    known[static_cast<std::size_t>(column - 3)] = DecodedCellTexts(column);
+  ImageBuilder b;
+  for (unsigned p = 1; p <= 16; ++p)
+    b.Name(p, p * 3 + 8);  // names 11 to 56
+  const unsigned edges[] = {0, 1, 2, 9, 10, 16, 17, 99, 100, 254, 255};
+  for (unsigned code = 0; code < kEventCodes; ++code)
+    for (const unsigned number : edges)
+      for (const unsigned partition : edges)
+        for (const unsigned unit : {0u, 1u, 3u, 4u, 255u}) {
+          const std::array<std::string, 4> cells =
+              Cells(b, {.code = code, .number = number, .partition = partition, .unit = unit});
+          for (std::size_t c = 0; c < 4; ++c) {
+            if (cells[c].empty())
+              continue;
+            EXPECT_TRUE(std::binary_search(known[c].begin(), known[c].end(), cells[c]))
+                << "code " << code << " column " << c + 3 << ": " << ToUtf8(cells[c]);
+          }
+        }
+  EXPECT_TRUE(DecodedCellTexts(2).empty());
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ case "$depends" in *libc6*) ;; *) fail "Depends lacks libc6: $depends" ;; esac
 if [ -f "$build/src/link/serial/libjournex_serial.a" ]; then
   case "$depends" in *libqt6serialport6*) ;; *) fail "Depends lacks the Qt serial port: $depends" ;; esac
 fi
+if [ -f "$build/src/app/journex" ]; then
+  case "$depends" in *qt6-translations-l10n*) ;; *)
+    fail "Depends lacks Qt's translations (Russian file dialogs and boxes): $depends" ;; esac
+fi
 case "$depends" in *-dev*) fail "Depends names a development package: $depends" ;; esac
 
 # Removal undoes exactly the unpacking: no maintainer scripts, no
@@ -93,8 +97,12 @@ if [ ! -x "$usr/bin/journex" ]; then
   # Without the desktop program, no menu entry that would start nothing.
   [ ! -e "$entry" ] || fail "a menu entry without the desktop program"
 else
-  out="$(QT_QPA_PLATFORM=offscreen "$usr/bin/journex" --version 2>/dev/null)" || fail "journex --version failed"
+  # The version and the help need no display, as over ssh.
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$usr/bin/journex" --version)" ||
+    fail "journex --version failed without a display"
   [ "$out" = "journex $version" ] || fail "journex --version says '$out'"
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$usr/bin/journex" --help |
+    grep -q -- "--port" || fail "journex --help without a display does not name --port"
   [ -f "$entry" ] || fail "no menu entry /usr/share/applications/journex.desktop"
   desktop-file-validate "$entry" || fail "desktop-file-validate on the installed entry"
   exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"

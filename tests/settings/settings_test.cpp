@@ -51,24 +51,33 @@ TEST(Settings, RoundTripKeepsLinesBeyondTheSecond) {
 }
 
 TEST(Settings, StoredValuesOutOfRange) {
+  // The edit shows line 1 as it stands when it is a number in range, and
+  // the limit it was brought to otherwise.
   struct Case {
     Lines file;
     int days;
     bool doc;
+    std::string shown;
   };
   const Case cases[] = {
-      {{"0", "0"}, 1, true},      {{"-5", "0"}, 1, true},  {{"500", "0"}, 366, true},
-      {{"366", "2"}, 366, false}, {{"1", "-1"}, 1, false}, {{"+7", "0"}, 7, true},
+      {{"0", "0"}, 1, true, "1"},          {{"-5", "0"}, 1, true, "1"},
+      {{"500", "0"}, 366, true, "366"},    {{"366", "2"}, 366, false, "366"},
+      {{"1", "-1"}, 1, false, "1"},        {{"+7", "0"}, 7, true, "+7"},
+      {{"030", "0"}, 30, true, "030"},     {{"0366", "1", "x"}, 366, false, "0366"},
+      {{"-0500", "0"}, 1, true, "1"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
     WriteLines(dir / "Settings.set", c.file);
     SettingsDialogModel dialog = Loaded(dir);
     EXPECT_EQ(dialog.ArchiveDays(), c.days) << c.file[0];
-    EXPECT_EQ(dialog.DaysText(), Decimal(c.days)) << c.file[0];
+    EXPECT_EQ(dialog.DaysText(), c.shown) << c.file[0];
     EXPECT_EQ(dialog.ReportAsDoc(), c.doc) << c.file[1];
     EXPECT_EQ(dialog.ReportIndex(), c.doc ? 0 : 1) << c.file[1];
     EXPECT_EQ(ReadLines(dir / "Settings.set"), c.file);  // untouched until OK
+    // Closing the dialog shows the number in use in decimal.
+    dialog.Close();
+    EXPECT_EQ(dialog.DaysText(), Decimal(c.days)) << c.file[0];
     // The spin stands at the days: OK stores them as they are shown.
     EXPECT_EQ(dialog.Confirm(), std::nullopt);
     EXPECT_EQ(ReadLines(dir / "Settings.set")[0], Decimal(c.days)) << c.file[0];

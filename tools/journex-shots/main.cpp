@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "main_window.hpp"
+#include "translations.hpp"
 
 namespace {
 
@@ -68,6 +69,7 @@ void Click(QWidget* window, const char* name) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  journex::app::InstallRussianQtTexts(application);  // as the program does
   if (argc < 3) {
     std::fprintf(stderr, "usage: journex-shots PANEL-DEVICE OUTPUT-FOLDER\n");
     return 2;
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the reading did not end\n");
   });
   Save(QStringLiteral("journal-tab.png"), &window);
+  // Save all's file dialog, in Russian.
+  SaveModal(QStringLiteral("save-dialog.png"), [&] { window.SaveAll(); });
 
   // The filter tab with a few groups chosen.
   auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
