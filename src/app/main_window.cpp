@@ -331,6 +331,8 @@ void MainWindow::BuildMenus() {
       add_item(file, "SaveChosen", "Сохранить выбранное ...", &MainWindow::SaveSelected);
   save_sync_item_ =
       add_item(file, "SaveSync", "Сохранить с синхронизацией ...", &MainWindow::Synchronise);
+  file->addSeparator()->setObjectName(QStringLiteral("ExportSeparator"));
+  export_csv_item_ = add_item(file, "ExportCsv", "Экспорт в CSV...", &MainWindow::ExportCsv);
   file->addSeparator()->setObjectName(QStringLiteral("N4"));
   QAction* exit = MakeAction("Exit", "Выход", this);
   file->addAction(exit);
@@ -392,6 +394,7 @@ void MainWindow::UpdateControls() {
   save_sync_item_->setEnabled(states.save_sync);
   save_selected_button_->setEnabled(states.save_selected);
   save_selected_item_->setEnabled(states.save_selected);
+  export_csv_item_->setEnabled(!reading_);
   highlighted_tab_ = states.highlighted_tab;
   for (int i = 0; i < tabs_->count(); ++i)
     tabs_->tabBar()->setTabTextColor(
@@ -524,6 +527,15 @@ void MainWindow::RunSearch() {
   }
   SetBusyCursor(false);
   repaint();
+}
+
+// ---- exports ----
+
+void MainWindow::ExportCsv() {
+  SetBusyCursor(true);
+  commands_.ExportCsv(tabs_->currentIndex() == kReportTab ? TableChoice::kReport
+                                                          : TableChoice::kJournal);
+  SetBusyCursor(false);
 }
 
 // ---- menus, help, About ----

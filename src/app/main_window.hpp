@@ -85,6 +85,9 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void SaveSelected();
   void Synchronise();
   void RunSearch();
+  // The current tab's table: the report table on the report tab, else the
+  // journal table.
+  void ExportCsv();
   void ShowMainHelp();
   void ShowSettingsDialog();
   void ShowAbout();
@@ -146,6 +149,7 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   QAction* save_all_item_ = nullptr;
   QAction* save_selected_item_ = nullptr;
   QAction* save_sync_item_ = nullptr;
+  QAction* export_csv_item_ = nullptr;
   QAction* russian_item_ = nullptr;
   QAction* english_item_ = nullptr;
 
