@@ -30,6 +30,7 @@
 #include "link/transfer_texts.hpp"
 #include "qt_text.hpp"
 #include "settings_dialog.hpp"
+#include "statistics_window.hpp"
 
 namespace journex::app {
 namespace {
@@ -341,6 +342,7 @@ void MainWindow::BuildMenus() {
   QMenu* service = bar->addMenu(Text("&Сервис"));
   service->setObjectName(QStringLiteral("N1"));
   add_item(service, "ArchiveSet", "Настройки ...", &MainWindow::ShowSettingsDialog);
+  add_item(service, "Statistics", "Статистика...", &MainWindow::ShowStatistics);
   QMenu* language = service->addMenu(Text("Язык"));
   language->setObjectName(QStringLiteral("N8"));
   auto* languages = new QActionGroup(this);
@@ -536,6 +538,15 @@ void MainWindow::ExportCsv() {
   commands_.ExportCsv(tabs_->currentIndex() == kReportTab ? TableChoice::kReport
                                                           : TableChoice::kJournal);
   SetBusyCursor(false);
+}
+
+void MainWindow::ShowStatistics() {
+  SetBusyCursor(true);
+  auto* window = new StatisticsWindow(
+      commands_, dialogs_,
+      tabs_->currentIndex() == kReportTab ? TableChoice::kReport : TableChoice::kJournal, this);
+  SetBusyCursor(false);
+  window->show();
 }
 
 // ---- menus, help, About ----

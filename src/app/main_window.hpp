@@ -88,6 +88,8 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   // The current tab's table: the report table on the report tab, else the
   // journal table.
   void ExportCsv();
+  // The "Статистика" window for the current tab's table.
+  void ShowStatistics();
   void ShowMainHelp();
   void ShowSettingsDialog();
   void ShowAbout();

@@ -162,9 +162,16 @@ EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPe
     }
     ++(*area_counts)[kind];
   }
-  if (!days.empty()) {
-    const CalendarDay last = days.rbegin()->first;
-    for (CalendarDay d = days.begin()->first;; d = NextDay(d)) {
+  // The days listed: the whole period when one is chosen, else the first
+  // event's day to the last one's.
+  std::optional<DayPeriod> listed = period;
+  if (listed && listed->to < listed->from)
+    listed.reset();
+  if (!listed && !days.empty() && !period)
+    listed = DayPeriod{days.begin()->first, days.rbegin()->first};
+  if (listed) {
+    const CalendarDay last = listed->to;
+    for (CalendarDay d = listed->from;; d = NextDay(d)) {
       const auto found = days.find(d);
       stats.days.push_back({d, found == days.end() ? KindCounts{} : found->second});
       if (d == last)

@@ -49,8 +49,9 @@ struct GroupCounts {
 };
 
 struct EventStatistics {
-  // Every day from the first event's day to the last one's within the
-  // period, days without events included (counts of 0).
+  // Every day of the period, or without one from the first event's day to
+  // the last one's, days without events included (counts of 0). A period
+  // that ends before it starts lists no day.
   std::vector<DayCounts> days;
   // Partitions 1 to 16 by number, then the other event areas by name.
   std::vector<GroupCounts> partitions;

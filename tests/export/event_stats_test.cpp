@@ -123,7 +123,16 @@ TEST(EventStats, UndatedRowsPeriodAndPartitions) {
   ASSERT_EQ(period.days.size(), 4u);
   EXPECT_EQ(DayText(period.days.front().day), "02.03.2007");
   EXPECT_EQ(DayText(period.days.back().day), "05.03.2007");
-  EXPECT_TRUE(CountEvents(table, DayPeriod{{2008, 1, 1}, {2008, 12, 31}}).days.empty());
+  // Every day of the period is listed, with events or without.
+  const EventStatistics wider = CountEvents(table, DayPeriod{{2007, 2, 27}, {2007, 3, 3}});
+  ASSERT_EQ(wider.days.size(), 5u);
+  EXPECT_EQ(DayText(wider.days.front().day), "27.02.2007");
+  EXPECT_EQ(wider.days.front().counts, KindCounts{});
+  EXPECT_EQ(wider.days[2].counts, (KindCounts{1, 0, 1, 0, 0}));
+  const EventStatistics leap_year = CountEvents(table, DayPeriod{{2008, 1, 1}, {2008, 12, 31}});
+  EXPECT_EQ(leap_year.days.size(), 366u);
+  EXPECT_EQ(leap_year.Total(), 0);
+  EXPECT_TRUE(CountEvents(table, DayPeriod{{2007, 3, 5}, {2007, 3, 1}}).days.empty());
 }
 
 TEST(EventStats, GeneratedJournalAgainstACountOfItsRows) {
