@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   socat
+  # the PDF report's test reads it back with pdftotext
+  poppler-utils
   # the large-archive benchmark
   hyperfine time
   # the package and its test: CPack's Debian generator (dpkg-dev, and file to

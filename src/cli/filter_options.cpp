@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "cli_support.hpp"
@@ -97,6 +98,37 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
 bool SelectionOptions::Any() const {
   return pult || !rpu.empty() || !rpd.empty() || gsm || !zone.empty() || !period.empty() ||
          !events.empty();
+}
+
+std::vector<std::string> SelectionArguments(const SelectionOptions& o) {
+  std::vector<std::string> args;
+  const auto list = [](const auto& items) {
+    std::string text;
+    for (const auto& item : items) {
+      if (!text.empty())
+        text += ',';
+      if constexpr (std::is_same_v<std::decay_t<decltype(item)>, int>)
+        text += std::to_string(item);
+      else
+        text += item;
+    }
+    return text;
+  };
+  if (o.pult)
+    args.push_back("--pult");
+  if (!o.rpu.empty())
+    args.insert(args.end(), {"--rpu", list(o.rpu)});
+  if (!o.rpd.empty())
+    args.insert(args.end(), {"--rpd", o.rpd});
+  if (o.gsm)
+    args.push_back("--gsm");
+  if (!o.zone.empty())
+    args.insert(args.end(), {"--zone", list(o.zone)});
+  if (!o.period.empty())
+    args.insert(args.end(), {"--period", o.period});
+  if (!o.events.empty())
+    args.insert(args.end(), {"--events", list(o.events)});
+  return args;
 }
 
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {

@@ -29,6 +29,9 @@ struct SelectionOptions {
 // Adds --pult, --rpu, --rpd, --gsm, --zone, --period and --events.
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options);
 
+// The options as arguments again, for a program they are handed on to.
+std::vector<std::string> SelectionArguments(const SelectionOptions& options);
+
 // The criteria of the options; UsageError for a value out of range.
 FilterCriteria CriteriaOf(const SelectionOptions& options);
 

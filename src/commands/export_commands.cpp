@@ -7,6 +7,15 @@
 namespace journex {
 
 Outcome Commands::ExportCsv(TableChoice choice) {
+  return ExportTable(choice, CsvExportDialogTitle(), "csv",
+                     [](const JournalTable& table, const std::filesystem::path& path,
+                        const std::function<void(int)>& progress) {
+                       WriteCsvFile(path, table, progress);
+                     });
+}
+
+Outcome Commands::ExportTable(TableChoice choice, const std::string& title,
+                              const std::string& suffix, const TableWriter& write) {
   return Guarded([&] {
     const bool selection = choice == TableChoice::kReport;
     const JournalTable& table = selection ? session_.report : session_.journal;
@@ -16,10 +25,10 @@ Outcome Commands::ExportCsv(TableChoice choice) {
     const auto path = dialogs_.ChooseFile(
         {.purpose = FileDialogRequest::kExportFile,
          .mode = FileDialogRequest::kSave,
-         .title = CsvExportDialogTitle(),
+         .title = title,
          .proposed_name = selection ? ProposedSaveSelectedName(today.day, today.month)
                                     : ProposedSaveAllName(today.day, today.month),
-         .default_suffix = "csv",
+         .default_suffix = suffix,
          .confirm_overwrite = true});
     if (!path)
       return Outcome::kCancelled;
@@ -27,8 +36,20 @@ Outcome Commands::ExportCsv(TableChoice choice) {
       Dialogs& dialogs;
       ~ProgressEnd() { dialogs.Progress(0); }
     } progress_end{dialogs_};
-    WriteCsvFile(*path, table, [this](int percent) { dialogs_.Progress(percent); });
+    write(table, *path, [this](int percent) { dialogs_.Progress(percent); });
     dialogs_.Status(ExportedStatus(*path));
+    return Outcome::kDone;
+  });
+}
+
+Outcome Commands::PrintTable(TableChoice choice,
+                             const std::function<void(const JournalTable&)>& print) {
+  return Guarded([&] {
+    const bool selection = choice == TableChoice::kReport;
+    const JournalTable& table = selection ? session_.report : session_.journal;
+    if (!HasEventsToSave(table, selection))
+      return Outcome::kRefused;
+    print(table);
     return Outcome::kDone;
   });
 }

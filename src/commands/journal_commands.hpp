@@ -74,6 +74,16 @@ class Commands {
   // file for spreadsheets; the save dialog proposes the name Save all (or
   // Save selected) proposes, with ".csv".
   Outcome ExportCsv(TableChoice table);
+  // The same steps with another writer (the PDF report, which the faces
+  // with Qt bring): the "nothing to save" check, the save dialog with its
+  // title and extension, the writer with the progress, the status.
+  using TableWriter = std::function<void(const JournalTable& table,
+                                         const std::filesystem::path& path,
+                                         const std::function<void(int percent)>& progress)>;
+  Outcome ExportTable(TableChoice table, const std::string& title, const std::string& suffix,
+                      const TableWriter& write);
+  // Printing: the "nothing to save" check, then `print` with the table.
+  Outcome PrintTable(TableChoice table, const std::function<void(const JournalTable&)>& print);
   // The counts for the statistics of the journal or report table (a search
   // that found nothing counts nothing), within the period when one is given.
   Outcome CountEvents(TableChoice table, const std::optional<DayPeriod>& period,

@@ -1,6 +1,10 @@
 // The exports through the window: "Экспорт в CSV..." writes the table of
 // the tab in front, as journex-cli export does.
 #include <QAction>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+#include "pdf/pdf_report.hpp"
 
 #include "files/line_io.hpp"
 #include "support/child_process.hpp"
@@ -65,9 +69,35 @@ TEST_F(Exports, CsvOfTheTabInFrontAsTheCommandLineWritesIt) {
   EXPECT_EQ(FileText(dir / "window-selection.csv"), FileText(dir / "cli-selection.csv"));
 }
 
+TEST_F(Exports, PdfReportAndItsPrintPreview) {
+  OpenJournal();
+  dialogs->files.push_back(dir / "window.pdf");
+  Trigger("SavePdf");
+  EXPECT_EQ(ToUtf8(dialogs->file_dialogs.back().title), "Сохранить отчет в PDF");
+  EXPECT_EQ(dialogs->file_dialogs.back().default_suffix, "pdf");
+  EXPECT_EQ(Logged("status").back(), "Экспортировано в " + (dir / "window.pdf").string());
+  EXPECT_EQ(FileText(dir / "window.pdf").substr(0, 5), "%PDF-");
+
+  // The preview renders the pages offscreen: as many as the layout gives.
+  QPrinter printer(QPrinter::HighResolution);
+  pdf::SetUpPage(printer);
+  const int expected = pdf::LayoutFor(printer).Pages(4);
+  int previewed = -1;
+  WhenModalShown([&](QWidget* modal) {
+    auto* preview = modal->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000));
+    previewed = preview->pageCount();
+  });
+  Trigger("Print");
+  EXPECT_EQ(previewed, expected);
+  EXPECT_EQ(expected, 1);
+}
+
 TEST_F(Exports, NothingToExportBeforeAJournalIsThere) {
-  Trigger("ExportCsv");
-  EXPECT_EQ(Logged("message"), std::vector<std::string>{"Нет событий для записи!"});
+  for (const char* item : {"ExportCsv", "SavePdf", "Print"})
+    Trigger(item);
+  EXPECT_EQ(Logged("message"), std::vector<std::string>(3, "Нет событий для записи!"));
   EXPECT_TRUE(dialogs->file_dialogs.empty());
 }
 
