@@ -28,6 +28,9 @@ QGuiApplication& Application() {
   static int argc = 1;
   static char name[] = "pdf_tests";
   static char* argv[] = {name, nullptr};
+  // Fonts need a GUI application, but no screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication application(argc, argv);
   return application;
 }
