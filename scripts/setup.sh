@@ -14,6 +14,8 @@ packages=(
   # interface
   qt6-base-private-dev
   socat
+  # the PDF report's test reads it back with pdftotext
+  poppler-utils
   # the large-archive benchmark
   hyperfine time
   # the package and its test: CPack's Debian generator (dpkg-dev, and file to

@@ -31,7 +31,9 @@
 #include "link/port_name.hpp"
 #include "link/transfer_texts.hpp"
 #include "qt_text.hpp"
+#include "print_report.hpp"
 #include "settings_dialog.hpp"
+#include "statistics_window.hpp"
 
 namespace journex::app {
 namespace {
@@ -311,6 +313,12 @@ void MainWindow::BuildMenus() {
       add_item(file, "SaveChosen", "Сохранить выбранное ...", &MainWindow::SaveSelected);
   save_sync_item_ =
       add_item(file, "SaveSync", "Сохранить с синхронизацией ...", &MainWindow::Synchronise);
+  file->addSeparator()->setObjectName(QStringLiteral("ExportSeparator"));
+  export_csv_item_ = add_item(file, "ExportCsv", "Экспорт в CSV...", &MainWindow::ExportCsv);
+  save_pdf_item_ =
+      add_item(file, "SavePdf", "Сохранить отчет в PDF...", &MainWindow::SavePdfReport);
+  print_item_ = add_item(file, "Print", "Печать...", &MainWindow::PrintReport);
+  print_item_->setShortcut(QKeySequence::Print);
   file->addSeparator()->setObjectName(QStringLiteral("N4"));
   QAction* exit = MakeAction("Exit", "Выход", this);
   file->addAction(exit);
@@ -319,6 +327,7 @@ void MainWindow::BuildMenus() {
   QMenu* service = bar->addMenu(Text("&Сервис"));
   service->setObjectName(QStringLiteral("N1"));
   add_item(service, "ArchiveSet", "Настройки ...", &MainWindow::ShowSettingsDialog);
+  add_item(service, "Statistics", "Статистика...", &MainWindow::ShowStatistics);
   QMenu* language = service->addMenu(Text("Язык"));
   language->setObjectName(QStringLiteral("N8"));
   auto* languages = new QActionGroup(this);
@@ -385,6 +394,9 @@ void MainWindow::UpdateControls() {
   save_sync_item_->setEnabled(states.save_sync);
   save_selected_button_->setEnabled(states.save_selected);
   save_selected_item_->setEnabled(states.save_selected);
+  export_csv_item_->setEnabled(!reading_);
+  save_pdf_item_->setEnabled(!reading_);
+  print_item_->setEnabled(!reading_);
   highlighted_tab_ = states.highlighted_tab;
   for (int i = 0; i < tabs_->count(); ++i)
     tabs_->tabBar()->setTabTextColor(
@@ -524,6 +536,39 @@ void MainWindow::RunSearch() {
   }
   SetBusyCursor(false);
   repaint();
+}
+
+// ---- exports ----
+
+void MainWindow::ExportCsv() {
+  SetBusyCursor(true);
+  commands_.ExportCsv(tabs_->currentIndex() == kReportTab ? TableChoice::kReport
+                                                          : TableChoice::kJournal);
+  SetBusyCursor(false);
+}
+
+void MainWindow::PrintReport() {
+  app::PrintReport(commands_, session_,
+                   tabs_->currentIndex() == kReportTab ? TableChoice::kReport
+                                                       : TableChoice::kJournal,
+                   this);
+}
+
+void MainWindow::SavePdfReport() {
+  SetBusyCursor(true);
+  app::SavePdfReport(commands_, session_,
+                     tabs_->currentIndex() == kReportTab ? TableChoice::kReport
+                                                         : TableChoice::kJournal);
+  SetBusyCursor(false);
+}
+
+void MainWindow::ShowStatistics() {
+  SetBusyCursor(true);
+  auto* window = new StatisticsWindow(
+      commands_, dialogs_,
+      tabs_->currentIndex() == kReportTab ? TableChoice::kReport : TableChoice::kJournal, this);
+  SetBusyCursor(false);
+  window->show();
 }
 
 // ---- menus, help, About ----

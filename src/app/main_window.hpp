@@ -85,6 +85,15 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void SaveSelected();
   void Synchronise();
   void RunSearch();
+  // The current tab's table: the report table on the report tab, else the
+  // journal table.
+  void ExportCsv();
+  // The report of the current tab's table: print preview and printing, or
+  // a PDF file.
+  void PrintReport();
+  void SavePdfReport();
+  // The "Статистика" window for the current tab's table.
+  void ShowStatistics();
   void ShowMainHelp();
   void ShowSettingsDialog();
   void ShowAbout();
@@ -147,6 +156,9 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   QAction* save_all_item_ = nullptr;
   QAction* save_selected_item_ = nullptr;
   QAction* save_sync_item_ = nullptr;
+  QAction* export_csv_item_ = nullptr;
+  QAction* save_pdf_item_ = nullptr;
+  QAction* print_item_ = nullptr;
   QAction* russian_item_ = nullptr;
   QAction* english_item_ = nullptr;
 

@@ -51,8 +51,15 @@ std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogReque
                                                                 : QFileDialog::AcceptOpen);
   // A name that does not exist is handed to the command, which says so.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(
-      {QString::fromUtf8(kJournalFilesFilter), QString::fromUtf8(kAllFilesFilter)});
+  const QString suffix = FromCp1251(request.default_suffix);
+  if (request.purpose == FileDialogRequest::kExportFile && !suffix.isEmpty()) {
+    // The exported kind first: "Файлы CSV (*.csv)", "Файлы PDF (*.pdf)", ...
+    dialog.setNameFilters({QString::fromUtf8("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix),
+                           QString::fromUtf8(kAllFilesFilter)});
+  } else {
+    dialog.setNameFilters(
+        {QString::fromUtf8(kJournalFilesFilter), QString::fromUtf8(kAllFilesFilter)});
+  }
   dialog.setDefaultSuffix(FromCp1251(request.default_suffix));
   if (!request.confirm_overwrite)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

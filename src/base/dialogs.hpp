@@ -18,6 +18,7 @@ struct FileDialogRequest {
     kSaveJournal,  // where to save a journal file (its report goes beside it)
     kSyncFile,     // the file to synchronise with, usually the archive
     kSaveReport,   // where to write a report alone
+    kExportFile,   // where to export a table (CSV, PDF) or save a picture
   };
   enum Mode { kSave, kOpen };
   Purpose purpose = kSaveJournal;

@@ -56,6 +56,8 @@ void AddDecodeCommand(CLI::App& app, int& exit_code);
 void AddReportCommand(CLI::App& app, int& exit_code);
 void AddFilterCommand(CLI::App& app, int& exit_code);
 void AddSyncCommand(CLI::App& app, int& exit_code);
+void AddExportCommand(CLI::App& app, int& exit_code);
+void AddStatsCommand(CLI::App& app, int& exit_code);
 void AddReadCommand(CLI::App& app, int& exit_code);  // with a serial port adapter only
 
 }  // namespace journex::cli

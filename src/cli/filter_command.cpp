@@ -1,11 +1,9 @@
 // journex-cli filter JOURNAL.mes -o OUT.mes [criteria]
 #include <CLI/CLI.hpp>
-#include <array>
 #include <memory>
-#include <string_view>
 
 #include "cli_support.hpp"
-#include "filter/filter_criteria.hpp"
+#include "filter_options.hpp"
 #include "base/platform.hpp"
 
 namespace journex::cli {
@@ -14,100 +12,11 @@ namespace {
 struct FilterOptions {
   std::string journal;
   std::string output;
-  bool pult = false;
-  std::vector<int> rpu;
-  std::string rpd;
-  bool gsm = false;
-  std::vector<int> zone;
-  std::string period;
-  std::vector<std::string> events;
+  SelectionOptions selection;
 };
 
-// A whole number from a piece of an argument; UsageError otherwise.
-int Number(std::string_view text, std::string_view what) {
-  if (text.empty() || text.size() > 6)
-    throw UsageError("bad " + std::string(what) + ": '" + std::string(text) + "'");
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      throw UsageError("bad " + std::string(what) + ": '" + std::string(text) + "'");
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-int InRange(int value, int low, int high, std::string_view what) {
-  if (value < low || value > high) {
-    throw UsageError(std::string(what) + " must be " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not " + std::to_string(value));
-  }
-  return value;
-}
-
-// "FROM-TO" split at the dash.
-std::pair<std::string_view, std::string_view> Range(std::string_view text, std::string_view what) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos)
-    throw UsageError(std::string(what) + " must be written FROM-TO");
-  return {text.substr(0, dash), text.substr(dash + 1)};
-}
-
-// "DD.MM.YYYY" as list positions day - 1, month - 1, year - 2006.
-void ReadListDate(std::string_view text, int& day, int& month, int& year) {
-  if (text.size() != 10 || text[2] != '.' || text[5] != '.')
-    throw UsageError("a period date must be written DD.MM.YYYY, not '" + std::string(text) + "'");
-  day = InRange(Number(text.substr(0, 2), "day"), 1, 31, "the day") - 1;
-  month = InRange(Number(text.substr(3, 2), "month"), 1, 12, "the month") - 1;
-  year = InRange(Number(text.substr(6, 4), "year"), kFirstListYear, kLastListYear, "the year") -
-         kFirstListYear;
-}
-
-FilterCriteria CriteriaOf(const FilterOptions& o) {
-  FilterCriteria c;
-  if (o.pult) {
-    c.by_system = c.pult = true;
-  }
-  if (!o.rpu.empty()) {
-    c.by_system = c.rpu = true;
-    for (int n : o.rpu)
-      c.rpu_number[static_cast<std::size_t>(InRange(n, 1, kRpuCount, "an RPU number") - 1)] = true;
-  }
-  if (!o.rpd.empty()) {
-    c.by_system = c.rpd = true;
-    const auto [from, to] = Range(o.rpd, "--rpd");
-    c.rpd_from = InRange(Number(from, "RPD number"), 1, kRpdNumbers, "an RPD number") - 1;
-    c.rpd_to = InRange(Number(to, "RPD number"), 1, kRpdNumbers, "an RPD number") - 1;
-  }
-  if (o.gsm) {
-    c.by_system = c.gsm = true;
-  }
-  if (!o.zone.empty()) {
-    c.by_zone = true;
-    for (int p : o.zone)
-      c.zone[static_cast<std::size_t>(InRange(p, 1, kZoneCount, "a partition") - 1)] = true;
-  }
-  if (!o.period.empty()) {
-    c.by_date = true;
-    if (o.period.size() != 21 || o.period[10] != '-')
-      throw UsageError("--period must be written DD.MM.YYYY-DD.MM.YYYY");
-    const std::string_view period = o.period;
-    ReadListDate(period.substr(0, 10), c.day_from, c.month_from, c.year_from);
-    ReadListDate(period.substr(11), c.day_to, c.month_to, c.year_to);
-  }
-  for (const std::string& name : o.events) {
-    std::size_t i = 0;
-    while (i < kEventTypeNames.size() && kEventTypeNames[i].option != name)
-      ++i;
-    if (i == kEventTypeNames.size())
-      throw UsageError("unknown event type '" + name + "'");
-    c.by_event = true;
-    c.event[i] = true;
-  }
-  return c;
-}
-
 int RunFilter(const FilterOptions& options) {
-  FilterCriteria criteria = CriteriaOf(options);
+  FilterCriteria criteria = CriteriaOf(options.selection);
   CliSession cli;
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
   cli.dialogs.Answer(FileDialogRequest::kSaveJournal, PathFromUtf8(options.output));
@@ -127,17 +36,7 @@ void AddFilterCommand(CLI::App& app, int& exit_code) {
   cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
   cmd->add_option("-o,--output", options->output, "Journal file to write the selection to")
       ->required();
-  cmd->add_flag("--pult", options->pult, "Events of the control panel");
-  cmd->add_option("--rpu", options->rpu, "RPU numbers 1 to 4, e.g. 1,3")->delimiter(',');
-  cmd->add_option("--rpd", options->rpd, "RPD numbers FROM-TO, 1 to 192");
-  cmd->add_flag("--gsm", options->gsm, "Events of the GSM unit");
-  cmd->add_option("--zone", options->zone, "Partitions 1 to 16, e.g. 1,12")->delimiter(',');
-  cmd->add_option("--period", options->period,
-                  "Dates DD.MM.YYYY-DD.MM.YYYY, years 2006 to 2099, both ends included");
-  std::string event_help = "Event types, any of:";
-  for (const EventTypeName& name : kEventTypeNames)
-    event_help += " " + std::string(name.option);
-  cmd->add_option("--events", options->events, event_help)->delimiter(',');
+  AddSelectionOptions(*cmd, options->selection);
   cmd->callback([options, &exit_code] { exit_code = RunFilter(*options); });
 }
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exit_code = kExitOk;
   for (CommandRegistrar add :
-       {&AddDecodeCommand, &AddReportCommand, &AddFilterCommand, &AddSyncCommand})
+       {&AddDecodeCommand, &AddReportCommand, &AddFilterCommand, &AddSyncCommand,
+        &AddExportCommand, &AddStatsCommand})
     add(app, exit_code);
 #ifdef JOURNEX_CLI_READ
   AddReadCommand(app, exit_code);

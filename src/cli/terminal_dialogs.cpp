@@ -84,7 +84,7 @@ void TerminalDialogs::Status(const std::string& text) {
   if (text == last_status_)
     return;
   ClearProgress();
-  Say(stdout, text);
+  Say(status_stream_, text);
   last_status_ = text;
 }
 

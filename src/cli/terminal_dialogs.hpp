@@ -4,6 +4,7 @@
 // command's arguments, and the progress drawn on a terminal.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +28,10 @@ class TerminalDialogs final : public Dialogs {
     files_[purpose] = std::move(path);
   }
 
+  // Status texts go to standard error, so that standard output holds only
+  // what a command prints as its result (a table to pipe on).
+  void StatusToStandardError() { status_stream_ = stderr; }
+
   void Message(const std::string& text) override;
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
@@ -44,6 +49,7 @@ class TerminalDialogs final : public Dialogs {
   bool draw_progress_;
   bool progress_drawn_ = false;
   std::string last_status_;
+  std::FILE* status_stream_ = stdout;
   std::map<FileDialogRequest::Purpose, std::filesystem::path> files_;
   const SettingsDialogModel& settings_;
 };

@@ -86,6 +86,7 @@ void Commands::ChangeTables(const std::function<void()>& change) {
 
 void Commands::StartRead() {
   session_.state.journal_from_panel = true;
+  session_.journal_file.clear();
   ChangeTables([this] {
     ClearJournalTable(session_.journal);
     ClearJournalTable(session_.report);
@@ -225,6 +226,7 @@ Outcome Commands::Open() {
       case OpenOutcome::kOpened:
         break;
     }
+    session_.journal_file = *path;
     dialogs_.Status(OpenedStatus(*path));
     return Outcome::kDone;
   });

@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/dialogs.hpp"
 #include "commands/session.hpp"
+#include "export/event_stats.hpp"
 #include "filter/filter_criteria.hpp"
 #include "journal/image.hpp"
 #include "link/transfer.hpp"
@@ -66,6 +68,26 @@ class Commands {
   // The journal table's report alone, laid out as Save all's report or, with
   // `selected`, as Save selected's.
   Outcome WriteReport(bool selected);
+
+  // ---- exports (export_commands.cpp) ----
+  // The journal table, or the report table (the search's result), as a CSV
+  // file for spreadsheets; the save dialog proposes the name Save all (or
+  // Save selected) proposes, with ".csv".
+  Outcome ExportCsv(TableChoice table);
+  // The same steps with another writer (the PDF report, which the faces
+  // with Qt bring): the "nothing to save" check, the save dialog with its
+  // title and extension, the writer with the progress, the status.
+  using TableWriter = std::function<void(const JournalTable& table,
+                                         const std::filesystem::path& path,
+                                         const std::function<void(int percent)>& progress)>;
+  Outcome ExportTable(TableChoice table, const std::string& title, const std::string& suffix,
+                      const TableWriter& write);
+  // Printing: the "nothing to save" check, then `print` with the table.
+  Outcome PrintTable(TableChoice table, const std::function<void(const JournalTable&)>& print);
+  // The counts for the statistics of the journal or report table (a search
+  // that found nothing counts nothing), within the period when one is given.
+  Outcome CountEvents(TableChoice table, const std::optional<DayPeriod>& period,
+                      EventStatistics& counts);
 
   // ---- search and synchronisation ----
   // The search with the filter panel's criteria; the panel then shows them

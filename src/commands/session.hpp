@@ -4,6 +4,8 @@
 // per command.
 #pragma once
 
+#include <filesystem>
+
 #include "commands/control_states.hpp"
 #include "filter/filter_panel.hpp"
 #include "journal/journal_table.hpp"
@@ -31,6 +33,9 @@ struct Session {
   SessionState state;
   FilterPanel panel;
   SettingsDialogModel settings;
+  // Where the journal table came from: the file Open read last, empty once
+  // a read from the panel starts (the printed report names it).
+  std::filesystem::path journal_file;
 };
 
 // Told around every change of the journal or report table, so that views

@@ -228,8 +228,10 @@ TEST_F(StartUp, TheMenusHoldEveryItemInOrder) {
   };
   EXPECT_EQ(captions(Find<QMenu>("N2")),
             (std::vector<std::string>{"Открыть ...", "Сохранить все ...", "Сохранить выбранное ...",
-                                      "Сохранить с синхронизацией ...", "-", "Выход"}));
-  EXPECT_EQ(captions(Find<QMenu>("N1")), (std::vector<std::string>{"Настройки ...", "Язык"}));
+                                      "Сохранить с синхронизацией ...", "-", "Экспорт в CSV...",
+                                      "Сохранить отчет в PDF...", "Печать...", "-", "Выход"}));
+  EXPECT_EQ(captions(Find<QMenu>("N1")),
+            (std::vector<std::string>{"Настройки ...", "Статистика...", "Язык"}));
   EXPECT_EQ(captions(Find<QMenu>("N8")),
             (std::vector<std::string>{"Русский", "Английский", "Татарский"}));
   EXPECT_EQ(captions(Find<QMenu>("HelpLine")),

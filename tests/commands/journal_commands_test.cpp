@@ -117,6 +117,8 @@ TEST(SaveCommands, NothingToSaveIsOneCheckForEveryWayOfWriting) {
       {"journal file", [&] { return f.commands.WriteJournalFile(TableChoice::kJournal); }},
       {"selection file", [&] { return f.commands.WriteJournalFile(TableChoice::kReport); }},
       {"report", [&] { return f.commands.WriteReport(false); }},
+      {"csv of the journal", [&] { return f.commands.ExportCsv(TableChoice::kJournal); }},
+      {"csv of the selection", [&] { return f.commands.ExportCsv(TableChoice::kReport); }},
   };
   for (const auto& [name, command] : commands) {
     const std::size_t before = f.user.Log().size();

@@ -1,0 +1,92 @@
+// journex-cli export JOURNAL.mes -o OUT.csv|OUT.pdf [criteria]
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "base/platform.hpp"
+#include "cli_support.hpp"
+#include "filter_options.hpp"
+
+namespace journex::cli {
+namespace {
+
+struct ExportOptions {
+  std::string journal;
+  std::string output;
+  SelectionOptions selection;
+};
+
+bool EndsWith(std::string name, std::string_view suffix) {
+  for (char& c : name)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name.size() > suffix.size() && name.ends_with(suffix);
+}
+
+// A PDF report needs Qt GUI: journex-pdf, installed beside this program,
+// writes it with the same arguments.
+[[noreturn]] void HandToPdfProgram(const ExportOptions& options) {
+#ifdef _WIN32
+  (void)options;
+  throw UsageError("PDF reports are written by journex-pdf: journex-pdf JOURNAL.mes -o OUT.pdf");
+#else
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path program =
+      ec ? std::filesystem::path("journex-pdf") : self.parent_path() / "journex-pdf";
+  std::vector<std::string> args = {program.string(), options.journal, "-o", options.output};
+  const std::vector<std::string> selection = SelectionArguments(options.selection);
+  args.insert(args.end(), selection.begin(), selection.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  ::execv(program.c_str(), argv.data());
+  ::execvp("journex-pdf", argv.data());
+  throw UsageError("a PDF report needs journex-pdf, which was not found beside journex-cli");
+#endif
+}
+
+int RunExport(const ExportOptions& options) {
+  if (EndsWith(options.output, ".pdf"))
+    HandToPdfProgram(options);
+  if (!EndsWith(options.output, ".csv")) {
+    throw UsageError("the output must be a CSV file (*.csv) or a PDF report (*.pdf), not '" +
+                     options.output + "'");
+  }
+  CliSession cli;
+  cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
+  cli.dialogs.Answer(FileDialogRequest::kExportFile, PathFromUtf8(options.output));
+  if (!options.selection.Any()) {
+    return RunInTurn({[&] { return cli.commands.Open(); },
+                      [&] { return cli.commands.ExportCsv(TableChoice::kJournal); }});
+  }
+  const FilterCriteria criteria = CriteriaOf(options.selection);
+  return RunInTurn({[&] { return cli.commands.Open(); },
+                    [&] { return cli.commands.Search(criteria); },
+                    [&] { return cli.commands.ExportCsv(TableChoice::kReport); }});
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "export",
+      "Export the events of a journal file, or those the criteria select (joined by OR), as a "
+      "CSV file for spreadsheets (UTF-8, \";\" between cells, four-digit years) or, named *.pdf, "
+      "as a PDF report (written by journex-pdf)");
+  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "File to write: *.csv or *.pdf")->required();
+  AddSelectionOptions(*cmd, options->selection);
+  cmd->callback([options, &exit_code] { exit_code = RunExport(*options); });
+}
+
+}  // namespace journex::cli

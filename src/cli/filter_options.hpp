@@ -1,0 +1,38 @@
+// The selection options that filter and export share: sources, partitions,
+// the period and event types, read into the criteria of a search.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "filter/filter_criteria.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace journex::cli {
+
+struct SelectionOptions {
+  bool pult = false;
+  std::vector<int> rpu;
+  std::string rpd;
+  bool gsm = false;
+  std::vector<int> zone;
+  std::string period;
+  std::vector<std::string> events;
+
+  // True when any criterion was given.
+  bool Any() const;
+};
+
+// Adds --pult, --rpu, --rpd, --gsm, --zone, --period and --events.
+void AddSelectionOptions(CLI::App& command, SelectionOptions& options);
+
+// The options as arguments again, for a program they are handed on to.
+std::vector<std::string> SelectionArguments(const SelectionOptions& options);
+
+// The criteria of the options; UsageError for a value out of range.
+FilterCriteria CriteriaOf(const SelectionOptions& options);
+
+}  // namespace journex::cli

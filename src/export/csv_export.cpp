@@ -1,0 +1,196 @@
+#include "export/csv_export.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "journal/timestamp.hpp"
+
+namespace journex {
+namespace {
+
+// What every Windows-1251 byte becomes in a cell, worked out once: its
+// UTF-8 (a quote doubled) and whether the cell must then be quoted. The
+// million-row export converts byte by byte from this table.
+struct CellBytes {
+  std::array<char, 4> bytes{};
+  std::uint8_t size = 0;
+  bool needs_quotes = false;
+};
+const std::array<CellBytes, 256>& CellTable() {
+  static const std::array<CellBytes, 256> table = [] {
+    std::array<CellBytes, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      const std::string utf8 = c == '"' ? std::string("\"\"") : ToUtf8(std::string(1, c));
+      CellBytes& entry = t[static_cast<std::size_t>(b)];
+      entry.size = static_cast<std::uint8_t>(utf8.size());
+      for (std::size_t i = 0; i < utf8.size() && i < entry.bytes.size(); ++i)
+        entry.bytes[i] = utf8[i];
+      entry.needs_quotes = c == ';' || c == '"' || c == '\r' || c == '\n';
+    }
+    return t;
+  }();
+  return table;
+}
+
+// One cell, Windows-1251, as UTF-8 written at `at`, quoted when it must
+// be; returns the end. Room is needed for 3 bytes a character, 2 quotes
+// and 4 bytes beyond.
+char* PutCell(char* at, std::string_view cp1251) {
+  const auto& table = CellTable();
+  // Written one byte on, leaving room for an opening quote.
+  char* const start = at + 1;
+  char* out = start;
+  bool quoted = false;
+  for (const char c : cp1251) {
+    const CellBytes& entry = table[static_cast<unsigned char>(c)];
+    std::memcpy(out, entry.bytes.data(), 4);
+    out += entry.size;
+    quoted |= entry.needs_quotes;
+  }
+  if (quoted) {
+    *at = '"';
+    *out++ = '"';
+    return out;
+  }
+  std::memmove(at, start, static_cast<std::size_t>(out - start));
+  return out - 1;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// "dd.mm.yy" with digits.
+bool IsShortDate(std::string_view date) {
+  return date.size() == 8 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' &&
+         IsDigit(date[3]) && IsDigit(date[4]) && date[5] == '.' && IsDigit(date[6]) &&
+         IsDigit(date[7]);
+}
+
+}  // namespace
+
+const std::array<std::string, kColumns>& CsvColumnNames() {
+  static const std::array<std::string, kColumns> names = {
+      "№", "Дата", "Время", "Событие", "Область события", "Детализация события",
+      "Источник события"};
+  return names;
+}
+
+std::string DateWithFullYear(std::string_view date) {
+  if (IsShortDate(date)) {
+    // The two-digit year counts from 2000, as the period lists of the
+    // filter tab do (2006 to 2099).
+    return std::string(date.substr(0, 6)) + "20" + std::string(date.substr(6));
+  }
+  return std::string(date);
+}
+
+std::string LostEventsText(const JournalTable& table, int row) {
+  std::string text;
+  for (int c = kEventColumn; c <= kSourceColumn; ++c) {
+    std::string_view cell = table.Cell(c, row);
+    // The marker frames its period with "!!!".
+    while (!cell.empty() && (cell.back() == '!' || cell.back() == ' '))
+      cell.remove_suffix(1);
+    while (!cell.empty() && (cell.front() == '!' || cell.front() == ' '))
+      cell.remove_prefix(1);
+    if (cell.empty())
+      continue;
+    if (!text.empty())
+      text += ' ';
+    text += cell;
+  }
+  return text;
+}
+
+void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgress& progress) {
+  out.Append("\xEF\xBB\xBF");
+  std::string row;
+  for (std::size_t c = 0; c < CsvColumnNames().size(); ++c) {
+    if (c != 0)
+      row += ';';
+    row += CsvColumnNames()[c];
+  }
+  row += "\r\n";
+  out.Append(row);
+
+  const int n = table.RowCount() - 1;
+  int shown = -1;
+  (void)CellTable();
+  for (int r = 1; r <= n; ++r) {
+    const std::string_view line = table.EventLine(r);
+    // Number, six cells, separators, quotes and line end: room for all.
+    row.resize(3 * line.size() + 96);
+    char* at = row.data();
+    char digits[16];
+    int count = 0;
+    for (int v = r; v != 0; v /= 10)
+      digits[count++] = static_cast<char>('0' + v % 10);
+    while (count > 0)
+      *at++ = digits[--count];
+    if (line.size() >= 2 && IsLostEventsMarker(line)) {
+      const std::string text = LostEventsText(table, r);
+      const std::ptrdiff_t written = at - row.data();
+      row.resize(3 * line.size() + 3 * text.size() + 96);
+      at = row.data() + written;
+      at = std::copy_n(";;;", 3, at);
+      at = PutCell(at, text);
+      at = std::copy_n(";;;", 3, at);
+    } else {
+      // The cells lie in the event line one after another, each followed
+      // by "R", unless a cell set by the program holds an "R" itself.
+      const bool split = std::count(line.begin(), line.end(), kSeparator) == 6;
+      std::size_t start = 0;
+      for (int c = kDateColumn; c <= kSourceColumn; ++c) {
+        std::string_view cell;
+        if (split) {
+          const std::size_t end = line.find(kSeparator, start);
+          cell = line.substr(start, end - start);
+          start = end + 1;
+        } else {
+          cell = table.Cell(c, r);
+        }
+        *at++ = ';';
+        if (c == kDateColumn && IsShortDate(cell)) {
+          at = std::copy_n(cell.data(), 6, at);
+          *at++ = '2';
+          *at++ = '0';
+          at = std::copy_n(cell.data() + 6, 2, at);
+        } else {
+          at = PutCell(at, cell);
+        }
+      }
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    out.Append(std::string_view(row.data(), static_cast<std::size_t>(at - row.data())));
+    if (progress) {
+      const int percent = static_cast<int>(static_cast<long long>(r) * 100 / n);
+      if (percent != shown) {
+        shown = percent;
+        progress(percent);
+      }
+    }
+  }
+}
+
+void WriteCsvFile(const std::filesystem::path& path, const JournalTable& table,
+                  const ExportProgress& progress) {
+  WriteFileSafely(path, [&](ByteOutput& out) { AppendCsvText(out, table, progress); });
+}
+
+std::string CsvExportDialogTitle() {
+  return Ru("Экспорт в CSV");
+}
+
+std::string ExportedStatus(const std::filesystem::path& file) {
+  return Ru("Экспортировано в ") + PathText(file);
+}
+
+}  // namespace journex

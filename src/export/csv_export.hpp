@@ -1,0 +1,49 @@
+// The journal or report table as a CSV file for spreadsheets: UTF-8 with a
+// byte-order mark, ";" between cells (the list separator of the Russian
+// locale), CR LF after every row, cells quoted as RFC 4180 asks when they
+// hold ";", a quote or a line end. One header row names the columns; the
+// date is written with its four-digit year (dd.mm.yyyy), the time as the
+// table has it, and a lost-events marker line becomes a row without date
+// and time whose event text says that events may be lost.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "files/safe_writer.hpp"
+#include "journal/journal_table.hpp"
+
+namespace journex {
+
+// The header row's texts, UTF-8: "№", "Дата", "Время", "Событие",
+// "Область события", "Детализация события", "Источник события".
+const std::array<std::string, kColumns>& CsvColumnNames();
+
+// "dd.mm.yy" as "dd.mm.20yy"; any other text (no date, a date without
+// leading zeros) as it is.
+std::string DateWithFullYear(std::string_view date_cell);
+
+// The text of a marker line's event cell in the CSV: its cells 3 to 6
+// joined by blanks without the exclamation marks, e.g. "ВОЗМОЖНА ПОТЕРЯ
+// СОБЫТИЙ ЗА ПЕРИОД 6-7 лет" (Windows-1251).
+std::string LostEventsText(const JournalTable& table, int row);
+
+// Called with the share of rows written, 0 to 100, as it grows.
+using ExportProgress = std::function<void(int percent)>;
+
+// The whole CSV text of rows 1 to RowCount - 1 (the rows a journal file of
+// the table holds), numbered 1 to n.
+void AppendCsvText(ByteOutput& out, const JournalTable& table,
+                   const ExportProgress& progress = {});
+// Writes it through the safe writer.
+void WriteCsvFile(const std::filesystem::path& path, const JournalTable& table,
+                  const ExportProgress& progress = {});
+
+// Texts of the export commands (Windows-1251).
+std::string CsvExportDialogTitle();  // "Экспорт в CSV"
+std::string ExportedStatus(const std::filesystem::path& file);  // "Экспортировано в " + path
+
+}  // namespace journex

@@ -1,0 +1,79 @@
+// Counts of events for the statistics: per calendar day, per partition and
+// per kind (alarms and fires, faults, arming and disarming, restorals,
+// other). A day is the date cell read with its four-digit year; rows
+// without a date that reads as one (lost-events marker lines, empty or
+// malformed cells, a month 13) are counted apart as undated.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/journal_table.hpp"
+
+namespace journex {
+
+enum class EventKind : int { kAlarm = 0, kFault, kArming, kRestoral, kOther };
+inline constexpr int kEventKinds = 5;
+using KindCounts = std::array<long long, kEventKinds>;
+
+// "Тревоги и пожары", "Неисправности", "Взятия и снятия", "Восстановления",
+// "Прочие" (Windows-1251).
+std::string EventKindName(EventKind kind);
+// By the event cell's first word: "Тревога", "Пожар"; "Неисправность";
+// "Взят", "Снят"; "Восстановление"; anything else is other.
+EventKind KindOfEvent(std::string_view event_cell);
+
+struct CalendarDay {
+  int year = 2000;  // four digits
+  int month = 1;
+  int day = 1;
+  friend auto operator<=>(const CalendarDay&, const CalendarDay&) = default;
+};
+// A date cell "dd.mm.yy" as a day of 20yy; nothing for another text or a
+// day the calendar does not have.
+std::optional<CalendarDay> DayOfDateCell(std::string_view date_cell);
+// The day after, and the "dd.mm.yyyy" text of a day.
+CalendarDay NextDay(const CalendarDay& day);
+std::string DayText(const CalendarDay& day);
+
+struct DayCounts {
+  CalendarDay day;
+  KindCounts counts{};
+};
+struct GroupCounts {
+  std::string name;  // Windows-1251: "раздел №3", "системы", ...
+  KindCounts counts{};
+};
+
+struct EventStatistics {
+  // Every day of the period, or without one from the first event's day to
+  // the last one's, days without events included (counts of 0). A period
+  // that ends before it starts lists no day.
+  std::vector<DayCounts> days;
+  // Partitions 1 to 16 by number, then the other event areas by name.
+  std::vector<GroupCounts> partitions;
+  KindCounts kinds{};
+  long long undated = 0;  // rows without a readable date (not in the period test)
+  long long Total() const;
+};
+
+struct DayPeriod {
+  CalendarDay from;
+  CalendarDay to;  // included
+};
+
+// Counts the data rows 1 to RowCount - 1 of the table; with a period, only
+// the dated events inside it (undated rows are then not counted at all).
+EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPeriod>& period = {});
+
+// The counts as a text table, one line per day, partition or kind with a
+// column per kind and the total, then a total line (Windows-1251, lines
+// ending with "\n"); as CSV with ";" between cells and a header row when
+// `csv` is set.
+enum class StatisticsView { kByDay, kByPartition, kByKind };
+std::string StatisticsTable(const EventStatistics& stats, StatisticsView view, bool csv);
+
+}  // namespace journex

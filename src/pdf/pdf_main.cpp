@@ -1,0 +1,99 @@
+// journex-pdf JOURNAL.mes -o OUT.pdf [criteria]: the report of a journal
+// file, or of the events the criteria select, as a PDF document. A program
+// of its own because it needs Qt GUI, which journex-cli does without;
+// journex-cli export hands a *.pdf output to it.
+#include <CLI/CLI.hpp>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <memory>
+
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "base/version.hpp"
+#include "cli_support.hpp"
+#include "files/safe_writer.hpp"
+#include "filter_options.hpp"
+#include "pdf/pdf_report.hpp"
+
+namespace journex::cli {
+namespace {
+
+struct PdfOptions {
+  std::string journal;
+  std::string output;
+  SelectionOptions selection;
+};
+
+int RunPdf(const PdfOptions& options) {
+  CliSession cli;
+  const std::filesystem::path journal = PathFromUtf8(options.journal);
+  cli.dialogs.Answer(FileDialogRequest::kOpenJournal, journal);
+  cli.dialogs.Answer(FileDialogRequest::kExportFile, PathFromUtf8(options.output));
+  const bool selection = options.selection.Any();
+  const pdf::ReportTitle title{selection ? pdf::SelectionTitle() : pdf::JournalTitle(),
+                               QString::fromStdString(ToUtf8(PathText(journal.filename()))),
+                               QDateTime::currentDateTime()};
+  const auto write = [&](const JournalTable& table, const std::filesystem::path& path,
+                         const std::function<void(int)>& progress) {
+    pdf::WritePdfReport(path, table, title, progress);
+  };
+  const std::string dialog_title = Ru("Сохранить отчет в PDF");
+  if (!selection) {
+    return RunInTurn({[&] { return cli.commands.Open(); },
+                      [&] {
+                        return cli.commands.ExportTable(TableChoice::kJournal, dialog_title, "pdf",
+                                                        write);
+                      }});
+  }
+  const FilterCriteria criteria = CriteriaOf(options.selection);
+  return RunInTurn({[&] { return cli.commands.Open(); },
+                    [&] { return cli.commands.Search(criteria); },
+                    [&] {
+                      return cli.commands.ExportTable(TableChoice::kReport, dialog_title, "pdf",
+                                                      write);
+                    }});
+}
+
+}  // namespace
+}  // namespace journex::cli
+
+int main(int argc, char** argv) {
+  using namespace journex::cli;
+  journex::IgnoreFileSizeLimitSignal();
+  journex::UseBinaryStandardStreams();
+  // Fonts need a GUI application, but no screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  QGuiApplication application(qt_argc, argv);
+
+  std::vector<std::string> arguments = journex::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8_argv;
+  for (std::string& argument : arguments)
+    utf8_argv.push_back(argument.data());
+  utf8_argv.push_back(nullptr);
+
+  CLI::App app{"journex-pdf: the report of an alarm panel journal as a PDF document"};
+  app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "journex-pdf " + std::string(journex::kVersion));
+  auto options = std::make_shared<PdfOptions>();
+  app.add_option("journal", options->journal, "Journal file (*.mes)")->required();
+  app.add_option("-o,--output", options->output, "PDF file to write (*.pdf)")->required();
+  AddSelectionOptions(app, options->selection);
+  try {
+    app.parse(static_cast<int>(arguments.size()), utf8_argv.data());
+    return RunPdf(*options);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    journex::WriteUtf8(stderr, std::string(e.what()) + "\n");
+    return kExitUsage;
+  } catch (const journex::ErrorReport& e) {
+    SayError(e.Text());
+    return kExitError;
+  }
+}
