@@ -27,7 +27,8 @@ QString FromCp1251(std::string_view text) {
   return QString::fromStdString(ToUtf8(text));
 }
 
-// Shares of the printable width, columns 0 to 6.
+// Shares of the printable width, columns 0 to 6 (the first three are sized
+// by their texts).
 constexpr std::array<double, kColumns> kColumnShares = {0.05, 0.09, 0.07, 0.13,
                                                         0.22, 0.27, 0.17};
 constexpr int kTitleLines = 4;
@@ -123,10 +124,33 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const JournalTable
   const QFontMetricsF metrics(font, &device);
   const double pad = metrics.averageCharWidth() * 0.6;
 
+  std::array<QString, kColumns> names;
+  for (int c = 0; c < kColumns; ++c)
+    names[static_cast<std::size_t>(c)] = QString::fromStdString(CsvColumnNames()[static_cast<std::size_t>(c)]);
+
+  // The number, date and time columns as wide as their widest text (the
+  // largest row number, a date with its full year, a time) or their name;
+  // the texts' columns share the rest of the width.
+  std::array<double, kColumns> widths{};
+  const QString widest[] = {QString(QString::number(std::max(rows, 1LL)).size(), QLatin1Char('8')),
+                            QStringLiteral("88.88.8888"), QStringLiteral("88:88:88")};
+  double fixed = 0;
+  for (int c = 0; c < 3; ++c) {
+    widths[static_cast<std::size_t>(c)] =
+        std::max(metrics.horizontalAdvance(widest[c]),
+                 metrics.horizontalAdvance(names[static_cast<std::size_t>(c)])) +
+        2.5 * pad;
+    fixed += widths[static_cast<std::size_t>(c)];
+  }
+  double shares = 0;
+  for (int c = 3; c < kColumns; ++c)
+    shares += kColumnShares[static_cast<std::size_t>(c)];
+  for (int c = 3; c < kColumns; ++c)
+    widths[static_cast<std::size_t>(c)] =
+        (m.page.width() - fixed) * kColumnShares[static_cast<std::size_t>(c)] / shares;
   std::array<double, kColumns + 1> x{};
   for (int c = 0; c < kColumns; ++c)
-    x[static_cast<std::size_t>(c) + 1] =
-        x[static_cast<std::size_t>(c)] + kColumnShares[static_cast<std::size_t>(c)] * m.page.width();
+    x[static_cast<std::size_t>(c) + 1] = x[static_cast<std::size_t>(c)] + widths[static_cast<std::size_t>(c)];
   const auto cell_rect = [&](int first, int last, double top) {
     return QRectF(x[static_cast<std::size_t>(first)] + pad, top,
                   x[static_cast<std::size_t>(last) + 1] - x[static_cast<std::size_t>(first)] - 2 * pad,
@@ -137,10 +161,6 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const JournalTable
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text, Qt::ElideRight, rect.width()));
   };
-
-  std::array<QString, kColumns> names;
-  for (int c = 0; c < kColumns; ++c)
-    names[static_cast<std::size_t>(c)] = QString::fromStdString(CsvColumnNames()[static_cast<std::size_t>(c)]);
 
   long long row = 1;
   int shown = -1;

@@ -3,6 +3,7 @@
 // picture of each as a person sees it. Run it under an X server with a
 // window manager (scripts/screenshots.sh does that).
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -108,6 +109,21 @@ int main(int argc, char** argv) {
   Click(&window, "RunSearch");
   Save(QStringLiteral("report-tab.png"), &window);
   tabs->setCurrentIndex(0);
+
+  // The file menu with the export commands.
+  if (auto* file = window.findChild<QMenu*>(QStringLiteral("N2"))) {
+    file->popup(window.mapToGlobal(QPoint(10, 30)));
+    Save(QStringLiteral("file-menu.png"), file);
+    file->close();
+  }
+
+  // The statistics of the journal read: events per day by kind.
+  window.ShowStatistics();
+  QTest::qWait(300);
+  if (auto* statistics = window.findChild<QWidget*>(QStringLiteral("StatisticsWindow"))) {
+    Save(QStringLiteral("statistics.png"), statistics);
+    statistics->close();
+  }
 
   SaveModal(QStringLiteral("about.png"), [&] { window.ShowAbout(); });
   SaveModal(QStringLiteral("settings.png"), [&] { window.ShowSettingsDialog(); });
