@@ -596,9 +596,10 @@ inline std::vector<std::uint64_t> Shorten(std::uint64_t seed, std::vector<std::u
   last = first;
   if (first.failed_at < actions.size())
     actions.resize(first.failed_at + 1);
+  // The same failure, not another one met on the way.
   auto fails = [&](const std::vector<std::uint64_t>& tried) {
     Outcome o = Monkey(seed, tried, options).Run();
-    if (o.failure.empty())
+    if (o.failure != first.failure)
       return false;
     last = o;
     return true;

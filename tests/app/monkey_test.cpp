@@ -72,5 +72,28 @@ TEST(Monkey, RandomUseKeepsTheWindowWhole) {
             << " to " << seed - 1 << std::endl;
 }
 
+// Action lists that once broke the window, kept as found (seed, actions,
+// with or without the simulated panel).
+struct KeptCase {
+  const char* what;
+  std::uint64_t seed;
+  std::vector<std::uint64_t> actions;
+  bool panel;
+};
+
+TEST(Monkey, KeptCasesStayFixed) {
+  const KeptCase cases[] = {
+      {"closing during a read from a missing port left the read's controls and busy cursor",
+       1, {12856697620267229700u}, false},
+  };
+  for (const KeptCase& kept : cases) {
+    SCOPED_TRACE(kept.what);
+    RunOptions options;
+    options.panel = kept.panel;
+    const Outcome outcome = Monkey(kept.seed, kept.actions, options).Run();
+    EXPECT_EQ(outcome.failure, "") << Describe(kept.seed, kept.actions, outcome);
+  }
+}
+
 }  // namespace
 }  // namespace journex::app::monkey
