@@ -27,6 +27,4 @@ export QT_QPA_PLATFORM=offscreen
 export JOURNEX_MONKEY_SEED="$seed"
 export JOURNEX_MONKEY_SECONDS=$((minutes * 60))
 export JOURNEX_MONKEY_ACTIONS="${JOURNEX_MONKEY_ACTIONS:-1000}"
-# LeakSanitizer reports Qt's and fontconfig's own leftovers: see the file.
-export LSAN_OPTIONS="suppressions=$PWD/tests/app/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$dir/tests/app/monkey_tests" --gtest_filter='Monkey.*'
