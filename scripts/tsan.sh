@@ -17,7 +17,14 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$build_dir" -j "$(nproc)" --target app_tests
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="suppressions=$PWD/tests/app/tsan.supp:halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Qt's libraries are not built with the sanitizer: the memory they take and
+# give back on their own pooled threads (image work, the thread pool's
+# tasks) is handed over under locks the sanitizer cannot see, and every
+# such hand-off was reported as a race of operator new against operator
+# delete with only Qt's frames. Calls made from those libraries are left
+# out; the program's own code, the transfer thread and the tests are
+# watched in full.
+export TSAN_OPTIONS="ignore_noninstrumented_modules=1:suppressions=$PWD/tests/app/tsan.supp:halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # With the address space laid out at random, newer kernels can place the
 # program where ThreadSanitizer cannot map its shadow memory: it runs with
 # that switched off.
