@@ -614,6 +614,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (transfer_) {
     transfer_->RequestCancel();
     WaitForTransferEnd();
+    // The window is left as idle as the transfer: no cancel to offer, no
+    // busy cursor over whatever the program shows next.
+    reading_ = false;
+    UpdateControls();
+    SetBusyCursor(false);
   }
   if (help_window_ != nullptr)
     help_window_->close();

@@ -174,5 +174,16 @@ TEST_F(ReadFromPanel, ClosingTheWindowDuringATransferCancelsItAndWaits) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"status: " + U(TransferRunningStatus())});
 }
 
+// The window closed during a read shows no read going on: the cancel
+// command gone, the read offered again, the busy cursor gone.
+TEST_F(ReadFromPanel, ClosingTheWindowDuringATransferLeavesItIdle) {
+  StartWithPanel({"--silent", "--give-up-s", "60"});
+  Click("ReadButton");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Logged("status").empty(); }, 5000));
+  ASSERT_TRUE(window().close());
+  ExpectIdle();
+  EXPECT_EQ(window().HighlightedTab(), kJournalTab);
+}
+
 }  // namespace
 }  // namespace journex::app::test
