@@ -566,7 +566,20 @@ class Monkey {
       if (fs::is_directory(file))
         continue;
       const std::string bytes = journex::test::FileText(file);
-      if (file.extension() == ".mes") {
+      // An export may be saved under any name the dialog was given: a PDF,
+      // a picture or a spreadsheet file is whole when it ends as its kind
+      // ends.
+      const auto starts = [&bytes](std::string_view head) { return bytes.rfind(head, 0) == 0; };
+      if (starts("%PDF-")) {
+        if (bytes.find("%%EOF", bytes.size() > 1024 ? bytes.size() - 1024 : 0) == std::string::npos)
+          return "a written PDF is cut short: " + file.filename().string();
+      } else if (starts("\x89PNG")) {
+        if (bytes.size() < 12 || bytes.compare(bytes.size() - 8, 4, "IEND") != 0)
+          return "a written picture is cut short: " + file.filename().string();
+      } else if (starts("\xEF\xBB\xBF")) {
+        if (bytes.size() < 5 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+          return "a written spreadsheet file is cut short: " + file.filename().string();
+      } else if (file.extension() == ".mes") {
         JournalTable journal = MakeStartupJournalTable();
         JournalTable report = MakeStartupJournalTable();
         try {
