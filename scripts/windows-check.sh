@@ -31,6 +31,10 @@ echo "== [${SECONDS} s] Building for Windows"
 cmake --build "$win_dir" -j "$(nproc)"
 
 # --- wine, private and headless ---------------------------------------------
+# Wine gives Windows' Unicode file names to the system in the locale's
+# character set: UTF-8, as the program's own names are, whatever locale (or
+# none, as on a fresh machine) the caller has.
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$win_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 line_link="$win_dir/com12-line" # COM12 leads here; it is pointed at the simulator's line
