@@ -12,6 +12,7 @@
 #include "base/text.hpp"
 #include "base/version.hpp"
 #include "cli_support.hpp"
+#include "command_line.hpp"
 #include "files/safe_writer.hpp"
 #include "filter_options.hpp"
 #include "pdf/pdf_report.hpp"
@@ -68,32 +69,11 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QGuiApplication application(qt_argc, argv);
 
-  std::vector<std::string> arguments = journex::Utf8Arguments(argc, argv);
-  std::vector<char*> utf8_argv;
-  for (std::string& argument : arguments)
-    utf8_argv.push_back(argument.data());
-  utf8_argv.push_back(nullptr);
-
   CLI::App app{"journex-pdf: the report of an alarm panel journal as a PDF document"};
-  app.allow_windows_style_options(false);
-  app.set_version_flag("--version", "journex-pdf " + std::string(journex::kVersion));
+  SetUpCommandLine(app, "journex-pdf");
   auto options = std::make_shared<PdfOptions>();
   app.add_option("journal", options->journal, "Journal file (*.mes)")->required();
   app.add_option("-o,--output", options->output, "PDF file to write (*.pdf)")->required();
   AddSelectionOptions(app, options->selection);
-  try {
-    app.parse(static_cast<int>(arguments.size()), utf8_argv.data());
-    return RunPdf(*options);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
-  } catch (const UsageError& e) {
-    journex::WriteUtf8(stderr, std::string(e.what()) + "\n");
-    return kExitUsage;
-  } catch (const journex::ErrorReport& e) {
-    SayError(e.Text());
-    return kExitError;
-  }
+  return ParseAndRun(app, argc, argv, [&options] { return RunPdf(*options); });
 }

@@ -1,0 +1,25 @@
+// What a command-line program of the project does around its options: the
+// arguments as UTF-8 on every system, parsing, and the exit code of a usage
+// error, an error report or a finished run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace journex::cli {
+
+// A program of `name` ("journex-cli") with `description`: names such as
+// /tmp/x.mes are never taken for options, and --version prints the
+// project's version.
+void SetUpCommandLine(CLI::App& app, const std::string& name);
+
+// Parses the program's arguments into `app`, then runs `run` (its exit
+// code). --help and --version exit 0, bad options 2, an error report that
+// reaches here 3.
+int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
+
+}  // namespace journex::cli
