@@ -126,7 +126,9 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
   for (int r = 1; r <= n; ++r) {
     const std::string_view line = table.EventLine(r);
     // Number, six cells, separators, quotes and line end: room for all.
-    row.resize(3 * line.size() + 96);
+    // Grown, never shrunk: a row is written over what the last one left.
+    if (row.size() < 3 * line.size() + 96)
+      row.resize(2 * (3 * line.size() + 96));
     char* at = row.data();
     char digits[16];
     int count = 0;
@@ -137,7 +139,8 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
     if (line.size() >= 2 && IsLostEventsMarker(line)) {
       const std::string text = LostEventsText(table, r);
       const std::ptrdiff_t written = at - row.data();
-      row.resize(3 * line.size() + 3 * text.size() + 96);
+      if (row.size() < 3 * line.size() + 3 * text.size() + 96)
+        row.resize(2 * (3 * line.size() + 3 * text.size() + 96));
       at = row.data() + written;
       at = std::copy_n(";;;", 3, at);
       at = PutCell(at, text);
