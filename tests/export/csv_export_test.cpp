@@ -32,16 +32,6 @@ const Record kHeader = {"№",       "Дата",           "Время",
                         "Событие", "Область события", "Детализация события",
                         "Источник события"};
 
-// The table from event lines written in UTF-8 (as a journal file's lines).
-JournalTable TableOf(const std::vector<std::string>& utf8_lines) {
-  Lines lines = {std::to_string(utf8_lines.size())};
-  for (const std::string& line : utf8_lines)
-    lines.push_back(Ru(line));
-  JournalTable table = MakeStartupJournalTable();
-  test::FillFromLines(lines, table);
-  return table;
-}
-
 // What the export must give for row r, worked out from the cells alone.
 Record ExpectedRecord(const JournalTable& table, int r) {
   const std::string line(table.EventLine(r));
@@ -112,14 +102,14 @@ TEST(CsvExport, AwkwardCellsReadBackAsTheTableHasThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const JournalTable table = TableOf(c.lines);
+    const JournalTable table = test::TableOfUtf8Lines(c.lines);
     ASSERT_EQ(table.RowCount(), static_cast<int>(c.lines.size()) + 1);
     ExpectCsvOfTable(CsvText(table), table);
   }
 }
 
 TEST(CsvExport, BytesOfTheFile) {
-  const JournalTable table = TableOf({"14.12.07R09:30:15RВзятRраздел №1(a;b)Rпо коду №5RпультR",
+  const JournalTable table = test::TableOfUtf8Lines({"14.12.07R09:30:15RВзятRраздел №1(a;b)Rпо коду №5RпультR",
                                       "05.04.08R12:30:00RСнятR\"x\"RRR"});
   test::TempDir dir;
   WriteCsvFile(dir / "out.csv", table);
@@ -149,7 +139,7 @@ TEST(CsvExport, LineEndAndNonAsciiBytesInsideCells) {
 }
 
 TEST(CsvExport, ProgressGrowsToAHundred) {
-  JournalTable table = TableOf(std::vector<std::string>(250, "14.12.07R09:30:15RВзятRRRR"));
+  JournalTable table = test::TableOfUtf8Lines(std::vector<std::string>(250, "14.12.07R09:30:15RВзятRRRR"));
   std::vector<int> shown;
   ByteOutput out;
   AppendCsvText(out, table, [&](int percent) { shown.push_back(percent); });

@@ -21,15 +21,6 @@
 namespace journex {
 namespace {
 
-JournalTable TableOf(const std::vector<std::string>& utf8_lines) {
-  Lines lines = {std::to_string(utf8_lines.size())};
-  for (const std::string& line : utf8_lines)
-    lines.push_back(Ru(line));
-  JournalTable table = MakeStartupJournalTable();
-  test::FillFromLines(lines, table);
-  return table;
-}
-
 std::string Line(const std::string& date, const std::string& event, const std::string& area) {
   return date + "R10:00:00R" + event + "R" + area + "RRR";
 }
@@ -76,7 +67,7 @@ TEST(EventStats, DaysWithoutEventsAreGaps) {
     std::vector<std::string> lines;
     for (const std::string& date : c.dates)
       lines.push_back(Line(date, "Взят", "раздел №1"));
-    const EventStatistics stats = CountEvents(TableOf(lines));
+    const EventStatistics stats = CountEvents(test::TableOfUtf8Lines(lines));
     std::vector<std::string> days;
     std::vector<long long> totals;
     for (const DayCounts& d : stats.days) {
@@ -89,7 +80,7 @@ TEST(EventStats, DaysWithoutEventsAreGaps) {
 }
 
 TEST(EventStats, UndatedRowsPeriodAndPartitions) {
-  const JournalTable table = TableOf({
+  const JournalTable table = test::TableOfUtf8Lines({
       Line("01.03.07", "Тревога", "раздел №12"),
       Line("01.03.07", "Взят", "раздел №1 (склад)"),
       Line("02.03.07", "Снят", "раздел №1"),
@@ -194,7 +185,7 @@ TEST(EventStats, GeneratedJournalAgainstACountOfItsRows) {
 }
 
 TEST(EventStats, TablesForTheTerminal) {
-  const EventStatistics stats = CountEvents(TableOf({
+  const EventStatistics stats = CountEvents(test::TableOfUtf8Lines({
       Line("01.03.07", "Тревога", "раздел №1 (склад; двор)"),
       Line("03.03.07", "Взят", "раздел №1"),
       " R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R",

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/text.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "files/report.hpp"
@@ -50,6 +52,17 @@ inline std::string ReportText(const JournalTable& table, const ReportStyle& styl
 // Fills the table from a journal file of these lines, as Open does.
 inline void FillFromLines(const Lines& lines, JournalTable& table) {
   FillJournalFromText(SharedTextOfLines(lines), table);
+}
+
+// A table opened from a journal file of these event lines, written here in
+// UTF-8.
+inline JournalTable TableOfUtf8Lines(const std::vector<std::string>& utf8_lines) {
+  Lines lines = {std::to_string(utf8_lines.size())};
+  for (const std::string& line : utf8_lines)
+    lines.push_back(Ru(line));
+  JournalTable table = MakeStartupJournalTable();
+  FillFromLines(lines, table);
+  return table;
 }
 
 // Lines held as views, as owned lines (for comparing with a list).
