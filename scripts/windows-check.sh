@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Builds journex for Windows with mingw-w64 and checks it under wine, in a
-# private wine prefix inside the build folder and with no display:
-#   1. the core's tests, built for Windows;
+# Builds journex for Windows with mingw-w64 (the window against Qt built for
+# Windows by scripts/windows-qt.sh, cached after its first build) and checks
+# it under wine, in a private wine prefix inside the build folder:
+#   1. the core's tests and the window's tests that start no other program,
+#      built for Windows (the window on Qt's offscreen platform);
 #   2. journex-cli.exe decode, report, filter and sync on inputs in a folder
 #      named "архив" with Cyrillic file names: every file written, exit code
 #      and message must be byte for byte those of the Linux build (a report's
 #      title line holds its absolute path, compared with the Windows path);
 #   3. journex-cli.exe read from o340-sim on a pseudo-terminal that wine maps
-#      to the port COM12: the same journal file as the Linux read.
+#      to the port COM12: the same journal file as the Linux read; then the
+#      same read through the window (journex.exe's own code, driven by its
+#      test), which must fill the table with the decoder's rows and save the
+#      same file;
+#   4. the installer and the portable zip (scripts/package-windows.sh): a
+#      silent install, the installed journex.exe started on a virtual X
+#      server showing its main window (a screenshot goes to docs/), a
+#      silent uninstall that leaves no file behind.
 # Needs the Linux build (scripts/build.sh) for journex-cli and o340-sim.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +33,13 @@ win_cli="$win_dir/src/cli/journex-cli.exe"
 wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 32-bit wine
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 
+echo "== [${SECONDS} s] Qt for Windows"
+qt_prefix="$(scripts/windows-qt.sh)"
+echo "Qt for Windows: $qt_prefix"
 cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
+  -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
 echo "== [${SECONDS} s] Building for Windows"
 cmake --build "$win_dir" -j "$(nproc)"
@@ -37,6 +51,14 @@ cmake --build "$win_dir" -j "$(nproc)"
 export LC_ALL=C.UTF-8
 export WINEPREFIX="$win_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Windows paths of folders, for wine's variables.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The window's programs in the build find Qt's DLLs and the compiler's
+# runtime DLLs here; Qt's offscreen platform finds its fonts here.
+gcc_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
+export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$gcc_runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+export QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
+export WINEQT_QPA_FONTDIR="$(windows_path "$QT_QPA_FONTDIR")"
 line_link="$win_dir/com12-line" # COM12 leads here; it is pointed at the simulator's line
 mkdir -p "$WINEPREFIX"
 # The server is started first and stays up for the whole step: one started
@@ -60,7 +82,7 @@ if ! "$wine" reg query 'HKLM\Software\Wine\Ports' /v COM12 2>/dev/null | grep -q
 fi
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-echo "== [${SECONDS} s] Core tests under wine"
+echo "== [${SECONDS} s] Core and window tests under wine"
 ctest --test-dir "$win_dir" --output-on-failure
 
 # --- the same commands on both builds ----------------------------------------
@@ -241,6 +263,106 @@ status=0
   "$work/missing-port.out" && [ ! -e "$work/windows/архив/Нет порта.mes" ] ||
   fail "a missing COM250 did not end with the no-answer texts and their cause"
 echo "read         exit $(cat "$work/linux-read.status"), $(head -1 "$work/linux/архив/С панели.mes" 2>/dev/null || echo no) events"
+
+echo "== [${SECONDS} s] journex.exe's read over COM12, against the Linux read"
+# The same panel once more, read through the window's own code.
+fifo="$(mktemp -u)"
+mkfifo "$fifo"
+"$sim" --pty --events 300 --ring-start 120 --seed 11 --baud 38400 --quiet \
+  --save-image "$work/window-sent.bin" >"$fifo" &
+sim_pid=$!
+read -r port <"$fifo"
+rm -f "$fifo"
+ln -sfn "$port" "$line_link"
+status=0
+JOURNEX_TEST_PANEL_PORT="com 12" JOURNEX_TEST_PANEL_IMAGE="$(windows_path "$work/window-sent.bin")" \
+  JOURNEX_TEST_SAVE_AS="$(windows_path "$work/window-read.mes")" \
+  "$wine" "$win_dir/tests/app/window_tests.exe" --gtest_filter='SystemPortRead.*' </dev/null \
+  >"$work/window-read.out" 2>&1 || status=$?
+wait "$sim_pid" || true
+sim_pid=""
+if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \] 1 test' "$work/window-read.out"; then
+  cat "$work/window-read.out"
+  fail "the window's read over COM12 did not pass (exit $status)"
+fi
+cmp "$work/window-read.mes" "$work/linux/архив/С панели.mes" ||
+  fail "the window's journal file differs from the Linux read's"
+
+echo "== [${SECONDS} s] The installer and the portable zip"
+JOURNEX_WINDOWS_BUILD_DIR="$win_dir" scripts/package-windows.sh "$win_dir/dist" >/dev/null
+setup="$(ls "$win_dir"/dist/journex-*-windows-x64-setup.exe)"
+zip="$(ls "$win_dir"/dist/journex-*-windows-x64.zip)"
+ls -l "$setup" "$zip" | awk '{print $5, $9}'
+# The programs are started as a user starts them, on a virtual X server;
+# nothing of the build is on wine's DLL path.
+display=":$((100 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+sleep 1
+# Starts journex.exe in a folder, waits for its main window (by its
+# caption), takes a picture of the screen if asked, and closes it.
+caption="Журнал событий"
+start_window() {
+  local exe="$1" folder="$2" picture="${3:-}" window="" pid
+  (cd "$folder" && DISPLAY="$display" WINEPATH= "$wine" "$exe" </dev/null >/dev/null 2>&1) &
+  pid=$!
+  for _ in $(seq 120); do
+    window="$(DISPLAY="$display" xdotool search --name "$caption" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.5
+  done
+  if [ -z "$window" ]; then
+    fail "$exe did not show its main window"
+  else
+    echo "main window: $(DISPLAY="$display" xdotool getwindowname "$window")"
+    if [ -n "$picture" ]; then
+      sleep 2 # the first paint
+      DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$picture"
+    fi
+  fi
+  DISPLAY="$display" "$wine" taskkill /f /im journex.exe >/dev/null 2>&1 || true
+  wait "$pid" 2>/dev/null || true
+}
+drive_c="$WINEPREFIX/drive_c"
+files_of_prefix() {
+  # Wine's own temporary files and caches come and go.
+  (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o \
+    -path './users/*/AppData/Local/Temp' -prune -o -print | LC_ALL=C sort)
+}
+files_of_prefix >"$work/prefix-before.txt"
+DISPLAY="$display" "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install failed"
+installed="$drive_c/Program Files/journex"
+for file in journex.exe journex-cli.exe uninstall.exe Qt6Core.dll platforms/qwindows.dll \
+  translations/qtbase_ru.qm; do
+  [ -f "$installed/$file" ] || fail "the installer did not install $file"
+done
+[ -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/journex.lnk" ] ||
+  fail "the installer made no Start-menu entry"
+"$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\journex' \
+  /v UninstallString >/dev/null 2>&1 || fail "the uninstaller is not registered"
+start_window 'C:\Program Files\journex\journex.exe' "$drive_c/users/Public/Documents/journex" \
+  docs/screenshots/windows-main.png
+DISPLAY="$display" "$wine" 'C:\Program Files\journex\uninstall.exe' /S </dev/null >/dev/null 2>&1 ||
+  fail "the silent uninstall failed"
+# The uninstaller finishes from a copy of itself in the temporary folder.
+for _ in $(seq 120); do
+  [ -e "$installed" ] || break
+  sleep 0.5
+done
+files_of_prefix >"$work/prefix-after.txt"
+diff "$work/prefix-before.txt" "$work/prefix-after.txt" >"$work/prefix-diff.txt" ||
+  fail "the uninstall left files behind: $(head -5 "$work/prefix-diff.txt")"
+# The portable folder runs from where it is unpacked, with nothing else.
+rm -rf "$work/portable"
+mkdir -p "$work/portable"
+(cd "$work/portable" && unzip -q "$zip")
+portable="$(ls -d "$work"/portable/journex-*)"
+[ "$(WINEPATH= "$wine" "$portable/journex-cli.exe" --version </dev/null | tr -d '\r')" = \
+  "journex-cli $(sed -n 's/^project(journex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
+  fail "journex-cli.exe from the zip does not run"
+mkdir -p "$work/portable/работа"
+start_window "$(windows_path "$portable/journex.exe")" "$work/portable/работа"
 
 if ((failures)); then
   echo "Windows check: $failures mismatches"

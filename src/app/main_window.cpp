@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,6 +33,7 @@
 #include "print_report.hpp"
 #include "settings_dialog.hpp"
 #include "statistics_window.hpp"
+#include "window_port.hpp"
 
 namespace journex::app {
 namespace {
@@ -195,10 +195,8 @@ QLayout* MainWindow::BuildRightColumn(const MainWindowOptions& options) {
   port_list_->setObjectName(QStringLiteral("PortNumber"));
   port_list_->setAccessibleName(port_group->title());
   std::vector<std::string> machine_ports;
-  if (options.list_machine_ports) {
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-      machine_ports.push_back(info.systemLocation().toStdString());
-  }
+  if (options.list_machine_ports)
+    machine_ports = MachineSerialPorts();
   // "com 1" at start-up, or the device given to the program.
   const PortList ports = MakePortList(machine_ports, options.extra_ports);
   for (const std::string& name : ports.names)

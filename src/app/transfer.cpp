@@ -1,6 +1,6 @@
 #include "transfer.hpp"
 
-#include "link/serial/panel_port.hpp"
+#include "window_port.hpp"
 
 namespace journex::app {
 
@@ -22,7 +22,7 @@ void TransferThread::run() {
       .progress = [this](int percent) { emit ProgressChanged(percent); },
   };
   // Opens, purges and closes the port here, on the thread that uses it.
-  result_ = ReceiveJournalFromPort(settings_, *image_, control);
+  result_ = ReceiveJournalThrough(WindowPortOpener(), settings_, *image_, control);
 }
 
 }  // namespace journex::app

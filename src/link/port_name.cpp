@@ -37,6 +37,15 @@ std::string PanelDevicePath(const std::string& choice) {
   return ComPortPath(number);
 }
 
+std::string PortChoiceOfSystemName(const std::string& name) {
+  if (name.size() < 4 || name.size() > 6 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
+    return name;
+  for (std::size_t i = 3; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])))
+      return name;
+  return "com " + name.substr(3);
+}
+
 int SpeedFromIndex(int index) {
   return index == 0 ? 1200 : 4800;
 }

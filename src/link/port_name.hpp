@@ -20,6 +20,11 @@ std::string ComPortPath(int number);
 // /dev/ttyACM0, a pseudo-terminal, ...).
 std::string PanelDevicePath(const std::string& choice);
 
+// The port list's name of a serial port the system calls "COMn" (Windows'
+// own names): "com n", as the list's first ten are written. Any other name
+// stays as it is.
+std::string PortChoiceOfSystemName(const std::string& name);
+
 // The speed list: position 0 is 1200 baud, any other position 4800 baud.
 int SpeedFromIndex(int index);
 

@@ -164,7 +164,10 @@ TEST_F(GridColumns, ACutCellShowsItsWholeTextAsItsTooltip) {
   };
   const QModelIndex area = grid->model()->index(0, kAreaColumn);
   EXPECT_EQ(tooltip_at(area), QString());
-  header->resizeSection(kAreaColumn, 30);
+  // Narrower than the text, below the smallest width the header allows at
+  // some fonts.
+  header->setMinimumSectionSize(10);
+  header->resizeSection(kAreaColumn, 20);
   EXPECT_EQ(tooltip_at(area), area.data().toString());
   const QModelIndex date = grid->model()->index(0, kDateColumn);
   EXPECT_EQ(tooltip_at(date), QString());

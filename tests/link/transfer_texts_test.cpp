@@ -127,12 +127,25 @@ TEST(PortList, ComNamesThenTheMachinesPortsThenTheGivenDevicesNoneTwice) {
        with({"/dev/ttyUSB0"}), 10},
       {"the last given device is selected", {}, {"/dev/pts/3", "com 2"}, with({"/dev/pts/3"}),
        1},
+      {"ports the system names COMn, as Windows lists them",
+       {PortChoiceOfSystemName("COM3"), PortChoiceOfSystemName("COM12")}, {},
+       with({"com 12"}), 0},
   };
   for (const Case& c : cases) {
     const PortList list = MakePortList(c.machine, c.given);
     EXPECT_EQ(list.names, c.names) << c.name;
     EXPECT_EQ(list.selected, c.selected) << c.name;
   }
+}
+
+TEST(PortList, OnlyTheSystemsComNamesBecomeListNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"COM1", "com 1"},   {"COM12", "com 12"}, {"COM255", "com 255"}, {"COM", "COM"},
+      {"COM0", "COM0"},    {"COM01", "COM01"},  {"COM1A", "COM1A"},     {"com3", "com3"},
+      {"CNCA0", "CNCA0"},  {"COM1234", "COM1234"},
+  };
+  for (const auto& [system, listed] : cases)
+    EXPECT_EQ(PortChoiceOfSystemName(system), listed) << system;
 }
 
 }  // namespace

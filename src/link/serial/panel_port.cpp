@@ -136,9 +136,4 @@ const PortAdapter& QtPortAdapter() {
   return adapter;
 }
 
-TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
-                                      const TransferControl& control) {
-  return ReceiveJournalThrough(OpenPanelPort, settings, image, control);
-}
-
 }  // namespace journex

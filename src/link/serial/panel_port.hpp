@@ -55,9 +55,4 @@ void RunOnTransferThread(const std::function<void()>& work);
 // OpenPanelPort and RunOnTransferThread.
 const PortAdapter& QtPortAdapter();
 
-// The transfer's own work, on the calling thread (the window's transfer
-// thread): ReceiveJournalThrough OpenPanelPort.
-TransferResult ReceiveJournalFromPort(const PortSettings& settings, JournalImage& image,
-                                      const TransferControl& control);
-
 }  // namespace journex

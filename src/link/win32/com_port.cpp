@@ -118,6 +118,39 @@ PortOpening OpenComPort(const PortSettings& settings) {
   return {.port = std::move(port), .cause = PortOpenCause::kNone};
 }
 
+std::vector<std::string> SystemSerialPorts() {
+  std::vector<std::string> ports;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return ports;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD name_size = 256;
+    wchar_t data[256];
+    DWORD data_size = sizeof data;
+    DWORD type = 0;
+    const LONG status = RegEnumValueW(key, index, name, &name_size, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(data), &data_size);
+    if (status == ERROR_MORE_DATA)
+      continue;  // not a port name
+    if (status != ERROR_SUCCESS)
+      break;
+    if (type != REG_SZ || data_size < sizeof(wchar_t))
+      continue;
+    std::wstring port(data, data_size / sizeof(wchar_t));
+    while (!port.empty() && port.back() == L'\0')
+      port.pop_back();
+    std::string ascii;
+    for (const wchar_t c : port)
+      ascii.push_back(c > 0 && c < 0x80 ? static_cast<char>(c) : '?');
+    if (!ascii.empty())
+      ports.push_back(PortChoiceOfSystemName(ascii));
+  }
+  RegCloseKey(key);
+  return ports;
+}
+
 void RunOnComPortThread(const std::function<void()>& work) {
   std::thread transfer([&] {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);

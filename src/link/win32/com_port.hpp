@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "journal/image.hpp"
 #include "link/opened_port.hpp"
@@ -58,6 +60,12 @@ class ComPort final : public OpenedPort {
 
 // A ComPort, or why the device could not be opened (CauseOfOpenError).
 PortOpening OpenComPort(const PortSettings& settings);
+
+// The serial ports Windows reports (the values of the registry key
+// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM), as the port list names them
+// (PortChoiceOfSystemName), in the system's order; none when the key is
+// missing.
+std::vector<std::string> SystemSerialPorts();
 
 // Runs `work` on a new thread of time-critical priority and waits until it
 // has ended.

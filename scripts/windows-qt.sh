@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Cross-builds the part of Qt that the desktop program needs for 64-bit
+# Windows, from the source of the very Qt this Debian ships (qt6-base), with
+# Debian's mingw-w64 (POSIX threads) and the host's Qt tools, and prints the
+# folder it is installed in.
+#
+# The result is cached outside the clone, in
+#   ${JOURNEX_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/journex}/qt-<version>-<key>
+# where the key covers the compiler's version and the options below; a later
+# run with the same key only prints the folder. The first build costs about
+# 35 minutes on 2 idle cores and about 90 MB on disk once installed (the
+# source and build folders are removed afterwards).
+#
+# The source is fetched with Debian's own tools: a private apt configuration
+# (nothing of the machine's is changed) with a deb-src entry for the mirror
+# the machine already uses, then `apt-get source`, which checks the files
+# against the signed source index.
+#
+# Progress goes to standard error; standard output is the folder alone.
+set -euo pipefail
+
+cache_root="${JOURNEX_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/journex}"
+host_qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
+[ -n "$host_qt_version" ] || {
+  echo "qt6-base-dev is not installed: run scripts/setup.sh first" >&2
+  exit 1
+}
+cxx=x86_64-w64-mingw32-g++-posix
+cc=x86_64-w64-mingw32-gcc-posix
+
+# Everything not used by the window is left out; the libraries Windows lacks
+# are Qt's bundled copies. FreeType gives the offscreen platform, which the
+# window's tests use under wine. Debian's source lacks the Wintab headers, so
+# tablet events are off.
+configure_options=(
+  -release -shared -opensource -confirm-license
+  -nomake examples -nomake tests
+  -no-opengl -no-dbus -no-feature-vulkan
+  -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
+  -no-feature-tabletevent
+  -no-feature-jpeg -no-feature-gif
+  -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-freetype
+  -no-feature-fontconfig
+)
+key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|windows-qt 1"
+key="$(printf '%s' "$key_text" | sha256sum | cut -c1-12)"
+upstream_version="${host_qt_version#*:}"
+upstream_version="${upstream_version%%+*}"
+upstream_version="${upstream_version%%-*}"
+prefix="$cache_root/qt-$upstream_version-$key"
+
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log() { echo "windows-qt: [$SECONDS s] $*" >&2; }
+mkdir -p "$cache_root"
+work="$(mktemp -d "$cache_root/qt-build.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# --- the source, through apt ---------------------------------------------------
+mirror="$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+[ -n "$mirror" ] ||
+  mirror="$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)"
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/parts"
+cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename-updates main
+EOF
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/parts"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir"
+  -o "Dir::Cache::archives=$apt_dir/archives"
+  -o "Debug::NoLocking=1"
+  -o "APT::Sandbox::User=root"
+)
+log "fetching the source of qt6-base $host_qt_version from $mirror"
+apt-get "${apt_options[@]}" -qq update >&2
+(cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source "qt6-base=$host_qt_version" >&2) ||
+  (cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source qt6-base >&2)
+src="$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)"
+[ -d "$src" ] || {
+  echo "windows-qt: the source of qt6-base was not unpacked" >&2
+  exit 1
+}
+
+# --- the cross build ------------------------------------------------------------
+cat >"$work/toolchain.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER $cc)
+set(CMAKE_CXX_COMPILER $cxx)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+log "configuring (prefix $prefix)"
+mkdir -p "$work/build"
+(cd "$work/build" && "$src/configure" -prefix "$prefix" "${configure_options[@]}" \
+  -qt-host-path /usr -- -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1) || {
+  tail -40 "$work/configure.log" >&2
+  exit 1
+}
+log "building on $(nproc) cores"
+cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 || {
+  tail -40 "$work/build.log" >&2
+  exit 1
+}
+rm -rf "$prefix"
+cmake --install "$work/build" >"$work/install.log" 2>&1 || {
+  tail -20 "$work/install.log" >&2
+  exit 1
+}
+# Qt's licence and where its source came from, shipped beside the DLLs.
+mkdir -p "$prefix/licenses"
+cp "$src/LICENSES/LGPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null ||
+  cp "$src"/LICENSE.LGPL* "$prefix/licenses/" 2>/dev/null || true
+cp "$src/LICENSES/GPL-2.0-only.txt" "$src/LICENSES/GPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null || true
+dsc="$(find "$work" -maxdepth 1 -name 'qt6-base_*.dsc' | head -1)"
+cat >"$prefix/licenses/SOURCE.txt" <<EOF
+Qt $upstream_version (qtbase), built for 64-bit Windows with mingw-w64 from the
+source package qt6-base $host_qt_version of Debian $codename:
+  $mirror/pool/main/q/qt6-base/$(basename "$dsc")
+Configured with: ${configure_options[*]}
+Qt is used under the GNU Lesser General Public License version 3; the source
+above is the complete corresponding source of these libraries.
+EOF
+printf '%s\n' "$key_text" >"$prefix/.complete"
+log "done: $(du -sh "$prefix" | cut -f1) installed"
+echo "$prefix"

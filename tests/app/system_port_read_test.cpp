@@ -1,0 +1,64 @@
+// A read through the window from a panel on a port of the machine, as the
+// Windows check sets one up: the simulated panel of the Linux side on a
+// pseudo-terminal that wine offers as a COM port. The check names the port
+// in JOURNEX_TEST_PANEL_PORT, the image the panel sends in
+// JOURNEX_TEST_PANEL_IMAGE and where to save the journal in
+// JOURNEX_TEST_SAVE_AS; it compares that file with the Linux program's.
+// Without them the test is skipped.
+#include <QComboBox>
+#include <cstdlib>
+#include <iterator>
+
+#include "base/platform.hpp"
+#include "journal/decoder.hpp"
+#include "window_fixture.hpp"
+
+namespace journex::app::test {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+class SystemPortRead : public WindowTest {
+ protected:
+  SystemPortRead() : WindowTest(Ports()) {}
+  static std::vector<std::string> Ports() {
+    const std::string port = Environment("JOURNEX_TEST_PANEL_PORT");
+    return port.empty() ? std::vector<std::string>{} : std::vector<std::string>{port};
+  }
+};
+
+TEST_F(SystemPortRead, TheWindowReadsAndSavesWhatThePanelSent) {
+  const std::string image_file = Environment("JOURNEX_TEST_PANEL_IMAGE");
+  const std::string save_as = Environment("JOURNEX_TEST_SAVE_AS");
+  if (Ports().empty() || image_file.empty() || save_as.empty())
+    GTEST_SKIP() << "no panel on a port of the machine";
+
+  Find<QComboBox>("Speed")->setCurrentIndex(1);
+  Click("ReadButton");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window().TransferRunning(); }, 120000));
+
+  std::ifstream in(PathFromUtf8(image_file), std::ios::binary);
+  const std::string sent{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(sent.size(), kImageSize);
+  JournalImage image{};
+  std::copy_n(sent.begin(), kImageSize, image.begin());
+  JournalTable expected = MakeStartupJournalTable();
+  ClearJournalTable(expected);
+  DecodeJournal(image, expected);
+  const JournalTable& journal = window().session().journal;
+  ASSERT_EQ(journal.RowCount(), expected.RowCount()) << ::testing::PrintToString(log);
+  for (int r = 0; r < expected.RowCount(); ++r)
+    for (int c = 0; c < kColumns; ++c)
+      ASSERT_EQ(std::string(journal.Cell(c, r)), std::string(expected.Cell(c, r)))
+          << "row " << r << " column " << c;
+
+  dialogs->files.push_back(PathFromUtf8(save_as));
+  Click("SaveButton");
+  EXPECT_TRUE(fs::is_regular_file(PathFromUtf8(save_as))) << ::testing::PrintToString(log);
+}
+
+}  // namespace
+}  // namespace journex::app::test
