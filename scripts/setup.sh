@@ -28,8 +28,8 @@ if [ "${1:-}" = --windows ]; then
   # the Windows window and its packages: the installer maker, zip, a
   # virtual X server to start the window on, its fonts, a way to find the
   # window and to take a picture of the screen
-  packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip unzip xvfb
-            fonts-dejavu-core xdotool x11-apps netpbm)
+  packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 dpkg-dev xz-utils nsis zip unzip xvfb
+            fonts-dejavu-core fonts-wine xdotool x11-apps netpbm)
 fi
 
 missing=()

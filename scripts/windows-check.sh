@@ -300,29 +300,47 @@ Xvfb "$display" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep 1
-# Starts journex.exe in a folder, waits for its main window (by its
-# caption), takes a picture of the screen if asked, and closes it.
+# Starts journex.exe in a folder and waits for its main window (by its
+# caption); with a picture's name, starts it once more on a wine desktop of
+# its own, which draws the window's frame as Windows does, and takes a
+# picture of that desktop. Then closes it.
 caption="Журнал событий"
-start_window() {
-  local exe="$1" folder="$2" picture="${3:-}" window="" pid
-  (cd "$folder" && DISPLAY="$display" WINEPATH= "$wine" "$exe" </dev/null >/dev/null 2>&1) &
-  pid=$!
+wait_for_window() {
+  local name="$1" window=""
   for _ in $(seq 120); do
-    window="$(DISPLAY="$display" xdotool search --name "$caption" 2>/dev/null | head -1 || true)"
+    window="$(DISPLAY="$display" xdotool search --name "$name" 2>/dev/null | head -1 || true)"
     [ -n "$window" ] && break
     sleep 0.5
   done
+  echo "$window"
+}
+stop_window() {
+  DISPLAY="$display" "$wine" taskkill /f /im journex.exe >/dev/null 2>&1 || true
+  wait "$1" 2>/dev/null || true
+}
+start_window() {
+  local exe="$1" folder="$2" picture="${3:-}" window pid
+  (cd "$folder" && DISPLAY="$display" WINEPATH= "$wine" "$exe" </dev/null >/dev/null 2>&1) &
+  pid=$!
+  window="$(wait_for_window "$caption")"
   if [ -z "$window" ]; then
     fail "$exe did not show its main window"
   else
     echo "main window: $(DISPLAY="$display" xdotool getwindowname "$window")"
-    if [ -n "$picture" ]; then
-      sleep 2 # the first paint
-      DISPLAY="$display" xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$picture"
-    fi
   fi
-  DISPLAY="$display" "$wine" taskkill /f /im journex.exe >/dev/null 2>&1 || true
-  wait "$pid" 2>/dev/null || true
+  stop_window "$pid"
+  [ -n "$picture" ] || return 0
+  (cd "$folder" && DISPLAY="$display" WINEPATH= "$wine" explorer /desktop=journex,1100x700 "$exe" \
+    </dev/null >/dev/null 2>&1) &
+  pid=$!
+  window="$(wait_for_window "Wine desktop")"
+  if [ -n "$window" ]; then
+    sleep 3 # the first paint
+    DISPLAY="$display" xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$picture"
+  else
+    fail "no wine desktop for the picture"
+  fi
+  stop_window "$pid"
 }
 drive_c="$WINEPREFIX/drive_c"
 files_of_prefix() {
@@ -330,6 +348,10 @@ files_of_prefix() {
   (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o \
     -path './users/*/AppData/Local/Temp' -prune -o -print | LC_ALL=C sort)
 }
+# The look of Windows' own dialog font (Qt asks for "MS Shell Dlg 2",
+# which is Tahoma) and its frame (Marlett): wine's fonts, which a new
+# prefix lacks.
+cp -n /usr/share/wine/fonts/*.ttf "$drive_c/windows/Fonts/" 2>/dev/null || true
 files_of_prefix >"$work/prefix-before.txt"
 DISPLAY="$display" "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the silent install failed"
 installed="$drive_c/Program Files/journex"

@@ -9,7 +9,8 @@
 ; the shortcuts start it in a folder every user may write: journex in the
 ; public documents. The uninstaller removes that folder only when it is
 ; empty: the user's journals and settings stay.
-Unicode true
+; A 64-bit installer for the 64-bit program: it runs where the program does.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
@@ -32,7 +33,6 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "The journex developers, MIT licence"
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 !define MUI_ICON "${SOURCE}\journex.ico"
 !define MUI_UNICON "${SOURCE}\journex.ico"
 !define MUI_FINISHPAGE_RUN
@@ -48,10 +48,6 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "The journex developers, MIT licence"
 !insertmacro MUI_LANGUAGE "Russian"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "journex работает только в 64-разрядной Windows." /SD IDOK
-    Abort
-  ${EndIf}
   SetRegView 64
   SetShellVarContext all
 FunctionEnd
