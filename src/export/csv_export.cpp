@@ -15,24 +15,37 @@ namespace {
 
 // What every Windows-1251 byte becomes in a cell, worked out once: its
 // UTF-8 (a quote doubled) and whether the cell must then be quoted. The
-// million-row export converts byte by byte from this table.
+// million-row export converts byte by byte from these tables.
 struct CellBytes {
   std::array<char, 4> bytes{};
   std::uint8_t size = 0;
   bool needs_quotes = false;
 };
-const std::array<CellBytes, 256>& CellTable() {
-  static const std::array<CellBytes, 256> table = [] {
-    std::array<CellBytes, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      const std::string utf8 = c == '"' ? std::string("\"\"") : ToUtf8(std::string(1, c));
-      CellBytes& entry = t[static_cast<std::size_t>(b)];
-      entry.size = static_cast<std::uint8_t>(utf8.size());
-      for (std::size_t i = 0; i < utf8.size() && i < entry.bytes.size(); ++i)
-        entry.bytes[i] = utf8[i];
-      entry.needs_quotes = c == ';' || c == '"' || c == '\r' || c == '\n';
-    }
+using ByteTable = std::array<CellBytes, 256>;
+ByteTable MakeCellTable() {
+  ByteTable t{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const std::string utf8 = c == '"' ? std::string("\"\"") : ToUtf8(std::string(1, c));
+    CellBytes& entry = t[static_cast<std::size_t>(b)];
+    entry.size = static_cast<std::uint8_t>(utf8.size());
+    for (std::size_t i = 0; i < utf8.size() && i < entry.bytes.size(); ++i)
+      entry.bytes[i] = utf8[i];
+    entry.needs_quotes = c == ';' || c == '"' || c == '\r' || c == '\n';
+  }
+  return t;
+}
+const ByteTable& CellTable() {
+  static const ByteTable table = MakeCellTable();
+  return table;
+}
+// The same for a whole event line, whose cell separator becomes ";".
+const ByteTable& LineTable() {
+  static const ByteTable table = [] {
+    ByteTable t = MakeCellTable();
+    CellBytes& separator = t[static_cast<unsigned char>(kSeparator)];
+    separator.bytes = {';', 0, 0, 0};
+    separator.size = 1;
     return t;
   }();
   return table;
@@ -43,23 +56,19 @@ const std::array<CellBytes, 256>& CellTable() {
 // and 4 bytes beyond.
 char* PutCell(char* at, std::string_view cp1251) {
   const auto& table = CellTable();
-  // Written one byte on, leaving room for an opening quote.
-  char* const start = at + 1;
-  char* out = start;
   bool quoted = false;
+  for (const char c : cp1251)
+    quoted |= table[static_cast<unsigned char>(c)].needs_quotes;
+  if (quoted)
+    *at++ = '"';
   for (const char c : cp1251) {
     const CellBytes& entry = table[static_cast<unsigned char>(c)];
-    std::memcpy(out, entry.bytes.data(), 4);
-    out += entry.size;
-    quoted |= entry.needs_quotes;
+    std::memcpy(at, entry.bytes.data(), 4);
+    at += entry.size;
   }
-  if (quoted) {
-    *at = '"';
-    *out++ = '"';
-    return out;
-  }
-  std::memmove(at, start, static_cast<std::size_t>(out - start));
-  return out - 1;
+  if (quoted)
+    *at++ = '"';
+  return at;
 }
 
 bool IsDigit(char c) {
@@ -71,6 +80,40 @@ bool IsShortDate(std::string_view date) {
   return date.size() == 8 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' &&
          IsDigit(date[3]) && IsDigit(date[4]) && date[5] == '.' && IsDigit(date[6]) &&
          IsDigit(date[7]);
+}
+
+// The usual event line in one pass: its six cells one after another,
+// each followed by the separator, none needing quotes. Written at `at` as
+// ";" and the cells separated by ";" (the date with its full year); returns
+// the end, or nothing (and what it wrote is to be written over) when the
+// line is not such a line. Room is needed for 3 bytes a byte and 8 beyond.
+char* PutPlainLine(char* at, std::string_view line) {
+  if (line.empty() || line.back() != kSeparator)
+    return nullptr;
+  const auto& table = LineTable();
+  *at++ = ';';
+  std::size_t from = 0;
+  if (line.size() > 8 && line[8] == kSeparator && IsShortDate(line.substr(0, 8))) {
+    at = std::copy_n(line.data(), 6, at);
+    *at++ = '2';
+    *at++ = '0';
+    at = std::copy_n(line.data() + 6, 2, at);
+    from = 8;
+  }
+  bool quoted = false;
+  std::size_t separators = 0;
+  const std::string_view rest = line.substr(from, line.size() - 1 - from);
+  for (const char c : rest) {
+    const CellBytes& entry = table[static_cast<unsigned char>(c)];
+    std::memcpy(at, entry.bytes.data(), 4);
+    at += entry.size;
+    quoted |= entry.needs_quotes;
+    separators += c == kSeparator;
+  }
+  // Five separators inside, the sixth at the end.
+  if (quoted || separators != 5)
+    return nullptr;
+  return at;
 }
 
 }  // namespace
@@ -122,7 +165,9 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
 
   const int n = table.RowCount() - 1;
   int shown = -1;
+  int next_percent_row = 1;
   (void)CellTable();
+  (void)LineTable();
   for (int r = 1; r <= n; ++r) {
     const std::string_view line = table.EventLine(r);
     // Number, six cells, separators, quotes and line end: room for all.
@@ -145,9 +190,11 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
       at = std::copy_n(";;;", 3, at);
       at = PutCell(at, text);
       at = std::copy_n(";;;", 3, at);
+    } else if (char* const end = PutPlainLine(at, line); end != nullptr) {
+      at = end;
     } else {
-      // The cells lie in the event line one after another, each followed
-      // by "R", unless a cell set by the program holds an "R" itself.
+      // Cells that need quotes, or a cell set by the program that holds an
+      // "R" itself: cell by cell.
       const bool split = std::count(line.begin(), line.end(), kSeparator) == 6;
       std::size_t start = 0;
       for (int c = kDateColumn; c <= kSourceColumn; ++c) {
@@ -173,12 +220,14 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
     *at++ = '\r';
     *at++ = '\n';
     out.Append(std::string_view(row.data(), static_cast<std::size_t>(at - row.data())));
-    if (progress) {
+    if (progress && r >= next_percent_row) {
       const int percent = static_cast<int>(static_cast<long long>(r) * 100 / n);
       if (percent != shown) {
         shown = percent;
         progress(percent);
       }
+      // The first row of the next percent.
+      next_percent_row = static_cast<int>((static_cast<long long>(percent + 1) * n + 99) / 100);
     }
   }
 }
