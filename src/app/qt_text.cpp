@@ -1,5 +1,6 @@
 #include "qt_text.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <array>
 
@@ -35,7 +36,9 @@ std::string ToCp1251(const QString& text) {
 
 std::filesystem::path PathFromQString(const QString& name) {
 #ifdef _WIN32
-  return std::filesystem::path(name.toStdWString());
+  // Qt's file dialogs give "/"; the texts that name the file show it as
+  // Windows does.
+  return std::filesystem::path(QDir::toNativeSeparators(name).toStdWString());
 #else
   return std::filesystem::path(QFile::encodeName(name).toStdString());
 #endif
