@@ -4,7 +4,6 @@
 #include <QLineEdit>
 
 #include "settings_dialog.hpp"
-#include "support/child_process.hpp"
 #include "window_fixture.hpp"
 
 namespace journex::app::test {

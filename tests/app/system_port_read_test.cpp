@@ -7,7 +7,6 @@
 // Without them the test is skipped.
 #include <QComboBox>
 #include <cstdlib>
-#include <iterator>
 
 #include "base/platform.hpp"
 #include "journal/decoder.hpp"
@@ -40,8 +39,7 @@ TEST_F(SystemPortRead, TheWindowReadsAndSavesWhatThePanelSent) {
   Click("ReadButton");
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window().TransferRunning(); }, 120000));
 
-  std::ifstream in(PathFromUtf8(image_file), std::ios::binary);
-  const std::string sent{std::istreambuf_iterator<char>(in), {}};
+  const std::string sent = journex::test::FileText(PathFromUtf8(image_file));
   ASSERT_EQ(sent.size(), kImageSize);
   JournalImage image{};
   std::copy_n(sent.begin(), kImageSize, image.begin());

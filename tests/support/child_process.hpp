@@ -78,11 +78,6 @@ inline bool WaitFor(const std::function<bool()>& condition,
   return true;
 }
 
-inline std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The simulator on a pseudo-terminal of its own, and the PC side's device.
 // The image it sends is saved as "sent.bin" in `dir`.
 struct SimulatorOnPty {
