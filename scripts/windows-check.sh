@@ -15,8 +15,10 @@
 #      same file;
 #   4. the installer and the portable zip (scripts/package-windows.sh): a
 #      silent install, the installed journex.exe started on a virtual X
-#      server showing its main window (a screenshot goes to docs/), a
-#      silent uninstall that leaves no file behind.
+#      server showing its main window (its picture is left in the build
+#      folder as windows-main.png: the README's picture of the window on
+#      Windows is a copy of it), a silent uninstall that leaves no file
+#      behind.
 # Needs the Linux build (scripts/build.sh) for journex-cli and o340-sim.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -364,7 +366,7 @@ done
 "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\journex' \
   /v UninstallString >/dev/null 2>&1 || fail "the uninstaller is not registered"
 start_window 'C:\Program Files\journex\journex.exe' "$drive_c/users/Public/Documents/journex" \
-  docs/screenshots/windows-main.png
+  "$win_dir/windows-main.png"
 DISPLAY="$display" "$wine" 'C:\Program Files\journex\uninstall.exe' /S </dev/null >/dev/null 2>&1 ||
   fail "the silent uninstall failed"
 # The uninstaller finishes from a copy of itself in the temporary folder.
