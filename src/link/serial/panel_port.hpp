@@ -10,10 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "journal/image.hpp"
 #include "link/opened_port.hpp"
 #include "link/port_name.hpp"
-#include "link/transfer.hpp"
 
 namespace journex {
 
