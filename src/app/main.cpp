@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -29,6 +30,23 @@ void NameTheProgram() {
       journex::kVersion.data(), static_cast<qsizetype>(journex::kVersion.size())));
   QCoreApplication::setOrganizationName(QStringLiteral("journex"));
 }
+
+// For the start-up benchmark: with JOURNEX_QUIT_AFTER_FIRST_PAINT set, the
+// program ends as soon as its main window has been drawn once, so that the
+// time from launch to the first paint can be measured from outside.
+class QuitAfterFirstPaint final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -83,6 +101,9 @@ int main(int argc, char** argv) {
       options.extra_ports.push_back(device.toStdString());
     journex::app::MainWindow window(journex::LocalToday(), options);
     const std::string settings_error = window.CreateDialogs(std::filesystem::current_path());
+    QuitAfterFirstPaint quit_after_first_paint;
+    if (qEnvironmentVariableIsSet("JOURNEX_QUIT_AFTER_FIRST_PAINT"))
+      window.installEventFilter(&quit_after_first_paint);
     window.show();
     if (!settings_error.empty()) {
       QTimer::singleShot(0, &window, [&window, settings_error] {

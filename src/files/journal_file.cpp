@@ -1,13 +1,10 @@
 #include "files/journal_file.hpp"
 
-#include <bit>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "files/byte_scanner.hpp"
 #include "files/input_limits.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -100,56 +97,8 @@ ErrorReport MissingEventLinesError(long long count, long long present) {
 
 namespace {
 
-// Finds the line ends (CR, LF), separators and NUL bytes of a text in one
-// pass, in order, sixteen bytes at a time where the processor can compare
-// them so.
-class SeparatorScanner {
- public:
-  explicit SeparatorScanner(std::string_view text) : text_(text) { Load(); }
-
-  // The position of the next CR, LF, "R" or NUL not given yet; the text's
-  // size when there is none.
-  std::size_t Next() {
-    while (mask_ == 0) {
-      if (text_.size() - chunk_ <= kChunk)
-        return text_.size();
-      chunk_ += kChunk;
-      Load();
-    }
-    const std::size_t at = chunk_ + static_cast<std::size_t>(std::countr_zero(mask_));
-    mask_ &= mask_ - 1;
-    return at;
-  }
-
- private:
-  static constexpr std::size_t kChunk = 16;
-
-  void Load() {
-    const char* bytes = text_.data() + chunk_;
-    const std::size_t left = text_.size() - chunk_;
-#if defined(__SSE2__)
-    if (left >= kChunk) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-      const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSeparator)),
-                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
-                                    _mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
-      mask_ = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-      return;
-    }
-#endif
-    mask_ = 0;
-    for (std::size_t i = 0; i < left && i < kChunk; ++i) {
-      if (bytes[i] == kSeparator || bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\0')
-        mask_ |= std::uint32_t{1} << i;
-    }
-  }
-
-  std::string_view text_;
-  std::size_t chunk_ = 0;
-  std::uint32_t mask_ = 0;
-};
+// The line ends (CR, LF), separators and NUL bytes of a text.
+using SeparatorScanner = ByteScanner<kSeparator, '\r', '\n', '\0'>;
 
 }  // namespace
 
@@ -168,17 +117,21 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
     throw MissingEventLinesError(n, 0);
   }
 
-  // Rows for the count, but never more than the text can hold lines (a
-  // line takes at least one byte; a real event line more than eight).
+  // Room for the count's rows, but never more than the text can hold lines
+  // (a line takes at least one byte; a real event line more than eight).
   const long long room = static_cast<long long>(events.size() / 8) + 1;
   table.SetRowCount(1);
-  table.SetRowCount(static_cast<int>(n < room ? n : room) + 1);
   table.KeepText(text);
+  table.ReserveRows(static_cast<int>(n < room ? n : room) + 1);
+  const std::size_t events_at = static_cast<std::size_t>(events.data() - text->data());
 
   // Each line is cut as SplitJournalLine cuts it: the holders keep what the
-  // line before gave them, fields after the sixth are dropped.
+  // line before gave them, fields after the sixth are dropped. A line with
+  // all six cells becomes a row pointing into the text; any other goes the
+  // general way.
   SeparatorScanner scanner(events);
   JournalFields fields;
+  std::array<std::size_t, 6> ends{};
   long long rows = 0;
   std::size_t line = 0;
   while (rows < n && line < events.size() && events[line] != '\0') {
@@ -186,17 +139,20 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
     std::size_t k = 0;
     std::size_t at = scanner.Next();
     for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
-      if (k < fields.size())
-        fields[k++] = std::string_view(events.data() + field, at - field);
+      if (k < fields.size()) {
+        fields[k] = std::string_view(events.data() + field, at - field);
+        ends[k++] = at - line;
+      }
       field = at + 1;
     }
     ++rows;
     // The count line and the event lines.
     if (rows >= static_cast<long long>(kMaxFileLines))
       throw LineLimitReached();
-    if (rows >= table.RowCount())
-      table.SetRowCount(static_cast<int>(2 * rows < n ? 2 * rows : n) + 1);
-    table.SetData(static_cast<int>(rows), fields);
+    if (k < fields.size() || !table.AppendKeptRow(events_at + line, ends)) {
+      table.SetRowCount(static_cast<int>(rows) + 1);
+      table.SetData(static_cast<int>(rows), fields);
+    }
     if (at == events.size() || events[at] == '\0')  // a NUL ends the text
       break;
     line = at + 1;

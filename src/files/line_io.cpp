@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "base/error.hpp"
 #include "base/large_pages.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
+#include "files/byte_scanner.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -66,13 +68,25 @@ Lines SplitLines(std::string_view bytes) {
 }
 
 LineViews SplitLineViews(std::string_view bytes) {
+  // The lines LineCursor gives, found with one scan for the line ends and
+  // the NUL that ends the text.
   LineViews lines;
-  LineCursor cursor(bytes);
-  std::string_view line;
-  while (cursor.Next(line)) {
+  ByteScanner<'\r', '\n', '\0'> scanner(bytes);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t at = scanner.Next();
+    if (at < bytes.size() && bytes[at] == '\0' && at == start)
+      break;
     if (lines.size() == kMaxFileLines)
       throw LineLimitReached();
-    lines.push_back(line);
+    lines.push_back(bytes.substr(start, at - start));
+    if (at == bytes.size() || bytes[at] == '\0')
+      break;
+    start = at + 1;
+    if (bytes[at] == '\r' && start < bytes.size() && bytes[start] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++start;
+    }
   }
   return lines;
 }
@@ -87,24 +101,25 @@ std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : OpenFile(path, "rb");
   if (file == nullptr)
     FailRead(path);
-  // Read straight into a string of the file's size, then whatever more
-  // there is by then.
+  // Read in blocks into a string with room for the file's size: each block
+  // is copied while it is still in the processor's cache, and the string's
+  // memory is written once (a string made the file's size first would be
+  // filled with zeros and then overwritten).
   std::string bytes;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (!ec && size < bytes.max_size()) {
     bytes.reserve(static_cast<std::size_t>(size));
     PreferLargePages(bytes.data(), static_cast<std::size_t>(size));
-    bytes.resize(static_cast<std::size_t>(size));
   }
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  char buffer[65536];
+  constexpr std::size_t kBlock = std::size_t{256} << 10;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+  while ((got = std::fread(block.get(), 1, kBlock, file)) > 0) {
     if (bytes.size() + got > max_bytes) {
       std::fclose(file);
       CheckFileSize(path, bytes.size() + got, max_bytes);
     }
-    bytes.append(buffer, got);
+    bytes.append(block.get(), got);
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);

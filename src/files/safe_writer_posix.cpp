@@ -1,16 +1,41 @@
 // The safe writer's replacing step on POSIX systems: a new file beside the
 // target, written, flushed with fsync, renamed over the target, and the
-// rename itself made durable by flushing the folder.
+// rename itself made durable by flushing the folder. On Linux the disk
+// starts writing each few megabytes as soon as they are handed over, so
+// that the final fsync of a large file waits only for its last part.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "files/safe_writer.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Asks the system to start writing [from, to) to the disk once a few
+// megabytes have gathered since the last request; it does not wait. Only a
+// hint: fsync still decides whether the file is on the disk.
+void StartWritingBack(int fd, std::uint64_t& from, std::uint64_t to) {
+#ifdef __linux__
+  constexpr std::uint64_t kWriteBehind = std::uint64_t{8} << 20;
+  if (to - from < kWriteBehind)
+    return;
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                    SYNC_FILE_RANGE_WRITE);
+  from = to;
+#else
+  (void)fd;
+  (void)from;
+  (void)to;
+#endif
+}
+
+}  // namespace
 
 bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
                          const std::function<void(const FileWrite& write)>& produce) {
@@ -25,7 +50,9 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
   bool ok = true;
   if (had_target)
     ok = ::fchmod(fd, mode) == 0;
-  const FileWrite write = [fd](std::string_view bytes) {
+  std::uint64_t written_total = 0;
+  std::uint64_t flushing_from = 0;
+  const FileWrite write = [fd, &written_total, &flushing_from](std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -37,7 +64,9 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
       }
       data += written;
       left -= static_cast<std::size_t>(written);
+      written_total += static_cast<std::uint64_t>(written);
     }
+    StartWritingBack(fd, flushing_from, written_total);
   };
   try {
     if (ok)

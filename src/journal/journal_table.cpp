@@ -12,9 +12,10 @@
 namespace journex {
 namespace {
 
+constexpr std::size_t kMaxRowOffset = JournalTable::kMaxRowOffset;
+constexpr std::size_t kMaxTextOffset = JournalTable::kMaxTextOffset;
+
 constexpr std::string_view kEmptyLine = "RRRRRR";
-constexpr std::size_t kMaxRowOffset = std::numeric_limits<std::uint16_t>::max();
-constexpr std::size_t kMaxTextOffset = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kFirstCompaction = 64 * 1024;
 
 // Header cells 1 to 6 as an event line, and where each cell ends.
@@ -84,6 +85,14 @@ void JournalTable::SetRowCount(int count) {
       numbers_.erase(static_cast<int>(r));
   }
   rows_.resize(n);
+}
+
+void JournalTable::ReserveRows(int count) {
+  const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
+  if (n > rows_.capacity()) {
+    rows_.reserve(n);
+    PreferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+  }
 }
 
 const char* JournalTable::LineStart(const Row& row) const {

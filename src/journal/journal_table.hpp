@@ -69,6 +69,27 @@ class JournalTable {
   // in the text given to KeepText, separated and followed by "R", are not
   // copied: the row points at them.
   void SetData(int row, const EventFields& fields);
+  // Room for `count` rows in all, so that appending up to there never moves
+  // the rows.
+  void ReserveRows(int count);
+  // Appends a row that points at an event line of the kept text: its cells
+  // lie one after another from byte `start`, cell c ending at start +
+  // ends[c], each followed by "R". False, with nothing added, when such a
+  // row cannot point there (an empty or too long line, text beyond the
+  // kept one); SetData then takes it.
+  bool AppendKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends) {
+    const std::size_t last = ends[5];
+    if (!kept_ || last == kEmptyRowEnd || last > kMaxRowOffset || start > kMaxTextOffset ||
+        start > kept_->size() || last >= kept_->size() - start)
+      return false;
+    Row& row = rows_.emplace_back();
+    row.text = kKeptText;
+    row.start = static_cast<std::uint32_t>(start);
+    for (std::size_t c = 0; c < ends.size(); ++c)
+      row.ends[c] = static_cast<std::uint16_t>(ends[c]);
+    ++rows_in_text_[kKeptText];
+    return true;
+  }
   // Lets the table point into `text` (usually a journal file's whole
   // content) instead of copying from it; the table keeps it alive while a
   // row refers to it.
@@ -84,7 +105,14 @@ class JournalTable {
   // followed by the row number.
   void NumberRows(int blanks);
 
+  // The longest event line a row can point at (longer ones are copied), and
+  // the farthest into a text a row can start.
+  static constexpr std::size_t kMaxRowOffset = 0xFFFF;
+  static constexpr std::size_t kMaxTextOffset = 0xFFFFFFFF;
+
  private:
+  // Where the last cell of an all-empty line "RRRRRR" ends.
+  static constexpr std::size_t kEmptyRowEnd = 5;
   enum TextKind : std::uint8_t { kEmptyRow, kHeaderRow, kKeptText, kOwnText, kLongRow };
   static constexpr std::uint8_t kNoNumber = 0xFF;
   static constexpr std::uint8_t kOwnNumber = 0xFE;

@@ -21,6 +21,29 @@ TEST(LineIo, EveryLineEndIsRecognised) {
   EXPECT_EQ(SplitLines(std::string("ab\r\ncd\0ef\r\ngh", 14)), (Lines{"ab", "cd"}));
 }
 
+TEST(LineIo, LineViewsAreTheLinesTheCursorGives) {
+  std::vector<std::string> texts = {"a\r\nb\rc\nd", "a\r\n\r\nb\r\n", "a\n\rb", "", "\n\n", "ab\r",
+                                    std::string("ab\r\ncd\0ef", 9), std::string("\0ab", 3),
+                                    std::string("ab\r\0", 4)};
+  // Line ends and NULs on either side of where the scanner's blocks meet.
+  for (std::size_t at : {62, 63, 64, 65, 127, 128, 198}) {
+    std::string text(200, 'x');
+    text[at] = '\r';
+    text[at + 1] = '\n';
+    texts.push_back(text);
+    text[at + 1] = 'y';
+    texts.push_back(text);
+    text[at] = '\0';
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    Lines views;
+    for (std::string_view line : SplitLineViews(text))
+      views.emplace_back(line);
+    EXPECT_EQ(views, SplitLines(text)) << "text of " << text.size() << " bytes";
+  }
+}
+
 TEST(LineIo, WritesCrLfAfterEveryLineAndReadsItBack) {
   test::TempDir dir;
   const fs::path file = dir / "x.mes";
