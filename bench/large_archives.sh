@@ -31,7 +31,9 @@ if [ -z "$build_dir" ]; then
   build_dir=build-release
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF >/dev/null
   targets=(journex-cli journal-gen journal-open)
-  if cmake --build "$build_dir" --target help | grep -q window-scroll; then targets+=(window-scroll); fi
+  if cmake --build "$build_dir" --target help | grep -q window-scroll; then
+    targets+=(window-scroll journex)
+  fi
   cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 fi
 build_dir="$(cd "$build_dir" && pwd)"
@@ -39,6 +41,7 @@ cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
 open="$build_dir/bench/journal-open"
 window="$build_dir/bench/window-scroll"  # only where the desktop program is built
+app="$build_dir/src/app/journex"
 for tool in "$cli" "$gen" "$open" hyperfine /usr/bin/time awk iconv; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
@@ -89,6 +92,16 @@ compare() {
              n, op, b, o, o / b, kb / 1024, kb * 1024 / size, (kb - idle) * 1024 / size }'
 }
 
+# The desktop program from launch to the first paint of its main window
+# (offscreen: the program's own work, not a display server's), in a folder
+# of its own with the settings it makes there.
+if [ -x "$app" ]; then
+  mkdir -p start
+  (cd start && JOURNEX_QUIT_AFTER_FIRST_PAINT=1 QT_QPA_PLATFORM=offscreen \
+    hyperfine --style none -N --warmup 2 --runs "$runs" --export-csv ../start.csv "$app" >/dev/null 2>&1)
+  echo "# window: launch to first paint $(mean_ms start.csv 1) ms"
+fi
+
 for events in $sizes; do
   "$gen" --events "$events" -o archive.mes --journal journal.mes
   size="$(stat -c %s archive.mes)"
@@ -107,4 +120,10 @@ for events in $sizes; do
   if [ -x "$window" ]; then
     echo "#   window: $(QT_QPA_PLATFORM=offscreen "$window" archive.mes 2>/dev/null)"
   fi
+  # What no program can beat here: reading the file from the page cache,
+  # and writing as many bytes to a new file flushed to the disk (what the
+  # wide filter must do at least; the reports write about 1.6 times as much).
+  hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv limits.csv \
+    "cat archive.mes" "dd if=archive.mes of=limit.out bs=1M conv=fsync status=none" >/dev/null 2>&1
+  echo "#   limits: read $(mean_ms limits.csv 1) ms, read and write flushed $(mean_ms limits.csv 2) ms"
 done

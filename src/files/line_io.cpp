@@ -71,6 +71,11 @@ LineViews SplitLineViews(std::string_view bytes) {
   // The lines LineCursor gives, found with one scan for the line ends and
   // the NUL that ends the text.
   LineViews lines;
+  // Room for lines of sixteen bytes and more (an event line is about
+  // seventy) taken at once: a list grown step by step would be copied and
+  // its fresh memory touched again at every step.
+  lines.reserve(std::min(bytes.size() / 16 + 1, kMaxFileLines + 1));
+  PreferLargePages(lines.data(), lines.capacity() * sizeof(std::string_view));
   ByteScanner<'\r', '\n', '\0'> scanner(bytes);
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -111,7 +116,7 @@ std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
     bytes.reserve(static_cast<std::size_t>(size));
     PreferLargePages(bytes.data(), static_cast<std::size_t>(size));
   }
-  constexpr std::size_t kBlock = std::size_t{256} << 10;
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
   const std::unique_ptr<char[]> block(new char[kBlock]);
   std::size_t got = 0;
   while ((got = std::fread(block.get(), 1, kBlock, file)) > 0) {
