@@ -8,6 +8,8 @@
 #   bench/large_archives.sh                       # Release build in build-release/
 #   bench/large_archives.sh --sizes "10000 100000" --runs 3
 #   bench/large_archives.sh --build-dir build     # binaries already built
+#   bench/large_archives.sh --reference OLD/journex-cli
+#                         # also compares every output with an earlier build's
 #
 # Needs hyperfine and GNU time (scripts/setup.sh installs both).
 set -euo pipefail
@@ -17,13 +19,16 @@ sizes="10000 100000 1000000"
 runs=10
 build_dir=""
 keep=""
+reference=""
 while (($#)); do
   case "$1" in
     --sizes) sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --build-dir) build_dir="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    *) echo "usage: $0 [--sizes \"N ...\"] [--runs N] [--build-dir DIR] [--keep]" >&2; exit 2 ;;
+    --reference) reference="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
+    *) echo "usage: $0 [--sizes \"N ...\"] [--runs N] [--build-dir DIR] [--keep] [--reference CLI]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -119,6 +124,26 @@ for events in $sizes; do
     "cp archive.mes sync/Archive_Journex-KUZ.mes"
   if [ -x "$window" ]; then
     echo "#   window: $(QT_QPA_PLATFORM=offscreen "$window" archive.mes 2>/dev/null)"
+  fi
+  if [ -n "$reference" ]; then
+    # The same commands through the earlier build, writing the same names
+    # (a report names its file): every output must be the same bytes.
+    outputs=(narrow.mes wide.mes report.txt sync/Archive_Journex-KUZ.mes sync/Archive_Journex-KUZ.txt)
+    run_all() {
+      "$1" filter archive.mes -o narrow.mes --events alarm >/dev/null
+      "$1" filter archive.mes -o wide.mes --period 01.01.2006-31.12.2099 >/dev/null
+      "$1" report archive.mes -o report.txt >/dev/null
+      cp archive.mes sync/Archive_Journex-KUZ.mes
+      "$1" sync journal.mes sync/Archive_Journex-KUZ.mes --yes --days 366 --txt >/dev/null
+    }
+    run_all "$cli"
+    rm -rf ours && mkdir -p ours/sync
+    for out in "${outputs[@]}"; do mv "$out" "ours/$out"; done
+    run_all "$reference"
+    for out in "${outputs[@]}"; do
+      cmp "$out" "ours/$out" || { echo "DIFFERENT: $out at $events events" >&2; exit 1; }
+    done
+    echo "#   outputs: the same bytes as the reference build's"
   fi
   # What no program can beat here: reading the file from the page cache,
   # and writing as many bytes to a new file flushed to the disk (what the

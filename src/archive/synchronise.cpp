@@ -99,12 +99,6 @@ bool NotLater(std::string_view a, std::string_view b) {
   return TimestampNotLater(a, b);
 }
 
-void Append(LineViews& out, std::span<const std::string_view> lines, std::size_t from,
-            std::size_t to) {  // 0-based [from, to)
-  out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(from),
-             lines.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
 SyncResult Refuse(int sync_case) {
   SyncResult result;
   result.kind = SyncResult::kRefused;
@@ -161,7 +155,9 @@ int DecideCase(const EventSet& j, const EventSet& f) {
   return 23;
 }
 
-SyncResult Merge(const JournalTable& journal, const LineViews& file_lines, SyncResult result,
+// The merged list is built in the file's own list of lines, which it
+// replaces: a million-line archive is then listed once, not twice.
+SyncResult Merge(const JournalTable& journal, LineViews file_lines, SyncResult result,
                  Dialogs& dialogs) {
   if (!CheckJournalFile(file_lines))
     return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0, {}};
@@ -183,42 +179,50 @@ SyncResult Merge(const JournalTable& journal, const LineViews& file_lines, SyncR
     return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0, {}};
 
   const int sync_case = DecideCase(j, f);
-  const std::size_t jn = j.lines.size();
   const std::size_t fn = f.lines.size();
-  LineViews& merged = result.merged;
-  merged.reserve(jn + fn + 2);
-  merged.emplace_back();  // the count line, once the count is known
+  // File line i (0-based) of the set stands at file_lines[1 + i]; the count
+  // line's place holds the count once it is known.
+  LineViews& merged = file_lines;
+  const auto file_line = [&merged](std::size_t i) {
+    return merged.begin() + static_cast<std::ptrdiff_t>(1 + i);
+  };
   switch (sync_case) {
     case 5: {  // overlap, file first: file lines before J-first, then the journal
       const std::size_t p = f.PositionOf(j.First());
-      Append(merged, f.lines, 0, p - 1);
-      Append(merged, j.lines, 0, jn);
+      merged.erase(file_line(p - 1), merged.end());
+      merged.insert(merged.end(), j.lines.begin(), j.lines.end());
       break;
     }
     case 10: {  // overlap, journal first: the journal, then file lines after J-last
       const std::size_t q = f.PositionOf(j.Last());
-      Append(merged, j.lines, 0, jn);
-      Append(merged, f.lines, q, fn);
+      merged.erase(file_line(fn), merged.end());
+      merged.erase(file_line(0), file_line(q));
+      merged.insert(file_line(0), j.lines.begin(), j.lines.end());
       break;
     }
-    case 18:  // gap, file first
+    case 18: {  // gap, file first
       if (!dialogs.Ask(GapQuestion()))
         return {SyncResult::kEnded, {}, {}, sync_case, {}};
-      Append(merged, f.lines, 0, fn);
-      merged.push_back(Keep(result, LostEventsMarkerLine(f.Last(), j.First())));
-      Append(merged, j.lines, 0, jn);
+      const std::string_view marker = Keep(result, LostEventsMarkerLine(f.Last(), j.First()));
+      merged.erase(file_line(fn), merged.end());
+      merged.push_back(marker);
+      merged.insert(merged.end(), j.lines.begin(), j.lines.end());
       break;
-    case 23:  // gap, journal first
+    }
+    case 23: {  // gap, journal first
       if (!dialogs.Ask(GapQuestion()))
         return {SyncResult::kEnded, {}, {}, sync_case, {}};
-      Append(merged, j.lines, 0, jn);
-      merged.push_back(Keep(result, LostEventsMarkerLine(j.Last(), f.First())));
-      Append(merged, f.lines, 0, fn);
+      const std::string_view marker = Keep(result, LostEventsMarkerLine(j.Last(), f.First()));
+      merged.erase(file_line(fn), merged.end());
+      merged.insert(file_line(0), marker);
+      merged.insert(file_line(0), j.lines.begin(), j.lines.end());
       break;
+    }
     default:
       return Refuse(sync_case);
   }
   merged[0] = Keep(result, Decimal(static_cast<long long>(merged.size() - 1)));
+  result.merged = std::move(merged);
   result.kind = SyncResult::kMerged;
   result.sync_case = sync_case;
   return result;
@@ -312,9 +316,9 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
                          Dialogs& dialogs) {
   SyncResult result;
-  const LineViews lines = SplitLineViews(*file_text);
+  LineViews lines = SplitLineViews(*file_text);
   result.texts.push_back(std::move(file_text));
-  return Merge(journal, lines, std::move(result), dialogs);
+  return Merge(journal, std::move(lines), std::move(result), dialogs);
 }
 
 SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,

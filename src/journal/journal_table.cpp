@@ -13,6 +13,7 @@ namespace journex {
 namespace {
 
 constexpr std::size_t kMaxRowOffset = JournalTable::kMaxRowOffset;
+constexpr std::size_t kMaxShortRowOffset = JournalTable::kMaxShortRowOffset;
 constexpr std::size_t kMaxTextOffset = JournalTable::kMaxTextOffset;
 
 constexpr std::string_view kEmptyLine = "RRRRRR";
@@ -21,7 +22,7 @@ constexpr std::size_t kFirstCompaction = 64 * 1024;
 // Header cells 1 to 6 as an event line, and where each cell ends.
 struct HeaderLine {
   std::string line;
-  std::array<std::uint16_t, 6> ends{};
+  std::array<std::uint8_t, 6> ends{};
 };
 
 const HeaderLine& Header() {
@@ -29,7 +30,7 @@ const HeaderLine& Header() {
     HeaderLine h;
     for (int c = 1; c < kColumns; ++c) {
       h.line += JournalHeader()[static_cast<std::size_t>(c)];
-      h.ends[static_cast<std::size_t>(c - 1)] = static_cast<std::uint16_t>(h.line.size());
+      h.ends[static_cast<std::size_t>(c - 1)] = static_cast<std::uint8_t>(h.line.size());
       h.line += kSeparator;
     }
     return h;
@@ -88,6 +89,7 @@ void JournalTable::SetRowCount(int count) {
 }
 
 void JournalTable::ReserveRows(int count) {
+  static_assert(sizeof(Row) == 12, "a row stays twelve bytes");
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
   if (n > rows_.capacity()) {
     rows_.reserve(n);
@@ -105,7 +107,10 @@ const char* JournalTable::LineStart(const Row& row) const {
       return own_.data() + row.start;
     case kLongRow:
       return long_[row.start].line.data();
+    case kWideKeptRow:
+      return kept_->data() + wide_[row.start].start;
     case kEmptyRow:
+    case kTextKinds:
       break;
   }
   return kEmptyLine.data();
@@ -114,6 +119,8 @@ const char* JournalTable::LineStart(const Row& row) const {
 std::size_t JournalTable::CellEnd(const Row& row, int cell) const {
   if (row.text == kLongRow)
     return long_[row.start].ends[static_cast<std::size_t>(cell)];
+  if (row.text == kWideKeptRow)
+    return wide_[row.start].ends[static_cast<std::size_t>(cell)];
   return row.ends[static_cast<std::size_t>(cell)];
 }
 
@@ -208,8 +215,11 @@ void JournalTable::Assign(int row, const Row& data) {
   // Text the last row referring to it has left is let go.
   if (--rows_in_text_[old_text] != 0)
     return;
-  if (old_text == kKeptText) {
-    kept_.reset();
+  if (old_text == kKeptText || old_text == kWideKeptRow) {
+    if (old_text == kWideKeptRow)
+      wide_.clear();
+    if (!HasKeptRows())
+      kept_.reset();
   } else if (old_text == kOwnText) {
     own_.clear();
     if (own_.capacity() > kFirstCompaction)
@@ -242,35 +252,62 @@ void JournalTable::SetData(int row, const EventFields& fields) {
       at += fields[c].size() + 1;
     }
     if (inside) {
-      Row data;
-      data.text = kKeptText;
-      data.start = static_cast<std::uint32_t>(begin - text);
+      std::array<std::size_t, 6> ends{};
       std::size_t end = 0;
       for (std::size_t c = 0; c < fields.size(); ++c) {
         end += fields[c].size();
-        data.ends[c] = static_cast<std::uint16_t>(end);
+        ends[c] = end;
         ++end;
+      }
+      Row data;
+      data.start = static_cast<std::uint32_t>(begin - text);
+      if (size - 1 > kMaxShortRowOffset) {
+        wide_.push_back({data.start, {}});
+        for (std::size_t c = 0; c < ends.size(); ++c)
+          wide_.back().ends[c] = static_cast<std::uint16_t>(ends[c]);
+        data.text = kWideKeptRow;
+        data.start = static_cast<std::uint32_t>(wide_.size() - 1);
+      } else {
+        data.text = kKeptText;
+        for (std::size_t c = 0; c < ends.size(); ++c)
+          data.ends[c] = static_cast<std::uint8_t>(ends[c]);
       }
       Assign(row, data);
       return;
     }
   }
-  if (size - 1 > kMaxRowOffset) {
-    LongRow long_row;
-    long_row.line.reserve(size);
-    for (std::size_t c = 0; c < fields.size(); ++c) {
-      long_row.line += fields[c];
-      long_row.ends[c] = long_row.line.size();
-      long_row.line += kSeparator;
-    }
-    long_.push_back(std::move(long_row));
-    Row data;
-    data.text = kLongRow;
-    data.start = static_cast<std::uint32_t>(long_.size() - 1);
-    Assign(row, data);
+  if (size - 1 > kMaxShortRowOffset) {
+    SetLongRow(row, fields, size);
     return;
   }
   AppendOwnLine(row, fields, size);
+}
+
+void JournalTable::SetLongRow(int row, const EventFields& fields, std::size_t size) {
+  LongRow long_row;
+  long_row.line.reserve(size);
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    long_row.line += fields[c];
+    long_row.ends[c] = long_row.line.size();
+    long_row.line += kSeparator;
+  }
+  long_.push_back(std::move(long_row));
+  Row data;
+  data.text = kLongRow;
+  data.start = static_cast<std::uint32_t>(long_.size() - 1);
+  Assign(row, data);
+}
+
+bool JournalTable::AppendWideKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends) {
+  WideKeptRow& wide = wide_.emplace_back();
+  wide.start = static_cast<std::uint32_t>(start);
+  for (std::size_t c = 0; c < ends.size(); ++c)
+    wide.ends[c] = static_cast<std::uint16_t>(ends[c]);
+  Row& row = rows_.emplace_back();
+  row.text = kWideKeptRow;
+  row.start = static_cast<std::uint32_t>(wide_.size() - 1);
+  ++rows_in_text_[kWideKeptRow];
+  return true;
 }
 
 void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t size) {
@@ -301,7 +338,7 @@ void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t
   data.start = static_cast<std::uint32_t>(own_.size());
   for (std::size_t c = 0; c < fields.size(); ++c) {
     own_ += fields[c];
-    data.ends[c] = static_cast<std::uint16_t>(own_.size() - data.start);
+    data.ends[c] = static_cast<std::uint8_t>(own_.size() - data.start);
     own_ += kSeparator;
   }
   Assign(row, data);
@@ -331,16 +368,20 @@ void JournalTable::KeepText(std::shared_ptr<const std::string> text) {
 }
 
 void JournalTable::MoveKeptRowsToOwnText() {
-  if (rows_in_text_[kKeptText] == 0)
+  if (!HasKeptRows())
     return;
   const std::shared_ptr<const std::string> old = kept_;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    if (rows_[r].text != kKeptText)
+    if (rows_[r].text != kKeptText && rows_[r].text != kWideKeptRow)
       continue;
     EventFields fields;
     for (int c = 1; c < kColumns; ++c)
       fields[static_cast<std::size_t>(c - 1)] = Cell(c, static_cast<int>(r));
-    AppendOwnLine(static_cast<int>(r), fields, FieldsSize(fields));
+    const std::size_t size = FieldsSize(fields);
+    if (size - 1 > kMaxShortRowOffset)
+      SetLongRow(static_cast<int>(r), fields, size);
+    else
+      AppendOwnLine(static_cast<int>(r), fields, size);
   }
 }
 
@@ -352,10 +393,18 @@ void JournalTable::CopyData(const JournalTable& source, int from, int to) {
   }
   const Row& data = source.rows_[static_cast<std::size_t>(from)];
   bool shared = data.text == kEmptyRow || data.text == kHeaderRow || &source == this;
-  if (!shared && data.text == kKeptText) {
-    if (rows_in_text_[kKeptText] == 0)
+  if (!shared && (data.text == kKeptText || data.text == kWideKeptRow)) {
+    if (!HasKeptRows())
       kept_ = source.kept_;
-    shared = kept_ == source.kept_;
+    if (kept_ == source.kept_) {
+      Row copy = data;
+      if (data.text == kWideKeptRow) {
+        wide_.push_back(source.wide_[data.start]);
+        copy.start = static_cast<std::uint32_t>(wide_.size() - 1);
+      }
+      Assign(to, copy);
+      return;
+    }
   }
   if (shared) {
     Assign(to, data);

@@ -82,11 +82,13 @@ class JournalTable {
     if (!kept_ || last == kEmptyRowEnd || last > kMaxRowOffset || start > kMaxTextOffset ||
         start > kept_->size() || last >= kept_->size() - start)
       return false;
+    if (last > kMaxShortRowOffset)
+      return AppendWideKeptRow(start, ends);
     Row& row = rows_.emplace_back();
     row.text = kKeptText;
     row.start = static_cast<std::uint32_t>(start);
     for (std::size_t c = 0; c < ends.size(); ++c)
-      row.ends[c] = static_cast<std::uint16_t>(ends[c]);
+      row.ends[c] = static_cast<std::uint8_t>(ends[c]);
     ++rows_in_text_[kKeptText];
     return true;
   }
@@ -109,29 +111,52 @@ class JournalTable {
   // the farthest into a text a row can start.
   static constexpr std::size_t kMaxRowOffset = 0xFFFF;
   static constexpr std::size_t kMaxTextOffset = 0xFFFFFFFF;
+  // Rows of lines up to this long hold their cells' ends themselves.
+  static constexpr std::size_t kMaxShortRowOffset = 0xFF;
 
  private:
   // Where the last cell of an all-empty line "RRRRRR" ends.
   static constexpr std::size_t kEmptyRowEnd = 5;
-  enum TextKind : std::uint8_t { kEmptyRow, kHeaderRow, kKeptText, kOwnText, kLongRow };
+  enum TextKind : std::uint8_t {
+    kEmptyRow,
+    kHeaderRow,
+    kKeptText,
+    kOwnText,
+    kLongRow,
+    kWideKeptRow,
+    kTextKinds
+  };
   static constexpr std::uint8_t kNoNumber = 0xFF;
   static constexpr std::uint8_t kOwnNumber = 0xFE;
 
-  // One row: where its event line starts, where each cell ends (relative
-  // to the start; cell c + 1 begins one byte after cell c ends), in which
-  // text it lies, and how its number reads.
+  // One row, twelve bytes: where its event line starts, where each cell
+  // ends (relative to the start; cell c + 1 begins one byte after cell c
+  // ends), in which text it lies, and how its number reads. A line longer
+  // than kMaxShortRowOffset is a long or wide row, and `start` is then its
+  // place in `long_` or `wide_`.
   struct Row {
     std::uint32_t start = 0;
-    std::array<std::uint16_t, 6> ends = {0, 1, 2, 3, 4, 5};
+    std::array<std::uint8_t, 6> ends = {0, 1, 2, 3, 4, 5};
     TextKind text = kEmptyRow;
     std::uint8_t number = kNoNumber;
   };
-  // A row whose event line is too long for 16-bit offsets.
+  // A row of the kept text whose event line is too long for `Row`.
+  struct WideKeptRow {
+    std::uint32_t start = 0;
+    std::array<std::uint16_t, 6> ends{};
+  };
+  // A row whose event line is copied into a text of its own: one too long
+  // for the other kinds, or one of medium length set cell by cell.
   struct LongRow {
     std::string line;
     std::array<std::size_t, 6> ends{};
   };
 
+  bool AppendWideKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends);
+  void SetLongRow(int row, const EventFields& fields, std::size_t size);
+  bool HasKeptRows() const {
+    return rows_in_text_[kKeptText] + rows_in_text_[kWideKeptRow] != 0;
+  }
   const char* LineStart(const Row& row) const;
   std::size_t CellEnd(const Row& row, int cell) const;  // cell 0..5
   std::string_view NumberText(int row) const;
@@ -143,11 +168,12 @@ class JournalTable {
   std::vector<Row> rows_;
   std::string own_;                               // rows set cell by cell
   std::shared_ptr<const std::string> kept_;       // text given to KeepText
-  std::vector<LongRow> long_;                     // rows too long for `Row`
+  std::vector<LongRow> long_;                     // rows copied one by one
+  std::vector<WideKeptRow> wide_;                 // kept rows too long for `Row`
   std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
   // How many rows lie in each kind of text, by TextKind; only the counts of
   // the texts that can be let go (kept, own, long rows) are used, and kept.
-  std::array<std::size_t, 5> rows_in_text_{};
+  std::array<std::size_t, kTextKinds> rows_in_text_{};
   std::size_t compact_at_ = 0;
   // The texts of the numbered cells, made a block of rows at a time as
   // column 0 is read: each row number has a slot of kNumberSlot characters

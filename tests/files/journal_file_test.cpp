@@ -103,6 +103,7 @@ TEST(JournalFile, LinesAfterTheCountAreIgnored) {
 
 TEST(JournalFile, EveryShapeOfEventLineFillsItsRow) {
   const std::string long_cell(70000, 'x');  // too long for a compact row
+  const std::string wide_cell(300, 'w');    // too long for the shortest rows
   const std::string marker =
       " R!!!R" + Ru("ВОЗМОЖНА") + "R" + Ru("ПОТЕРЯ СОБЫТИЙ") + "R" + Ru("ЗА ПЕРИОД") + "R1-2R";
   struct Row {
@@ -123,27 +124,38 @@ TEST(JournalFile, EveryShapeOfEventLineFillsItsRow) {
       {marker, {"8", " ", "!!!", Ru("ВОЗМОЖНА"), Ru("ПОТЕРЯ СОБЫТИЙ"), Ru("ЗА ПЕРИОД"), "1-2"}},
       {kSample,
        {"9", "14.12.07", "09:30:15", Ru("Взят"), Ru("раздел №1"), Ru("по коду №5"), Ru("пульт")}},
+      {"01.01.07R00:00:00R" + wide_cell + "RaRbRcR",
+       {"10", "01.01.07", "00:00:00", wide_cell, "a", "b", "c"}},
+      {"hR", {"11", "h", "00:00:00", wide_cell, "a", "b", "c"}},
   };
-  Lines lines = {"9"};
+  constexpr int kRows = static_cast<int>(std::size(rows));
+  Lines lines = {std::to_string(kRows)};
   for (const Row& row : rows)
     lines.push_back(row.line);
   JournalTable from_text;
   test::FillFromLines(lines, from_text);
-  ASSERT_EQ(from_text.RowCount(), 10);
+  ASSERT_EQ(from_text.RowCount(), kRows + 1);
   EXPECT_EQ(test::RowOf(from_text, 0), JournalHeader());
-  for (int r = 1; r < 10; ++r)
+  for (int r = 1; r <= kRows; ++r)
     EXPECT_TRUE(test::RowOf(from_text, r) == rows[r - 1].cells) << r;
   EXPECT_EQ(from_text.EventLine(4), "aRbRcRdReRfR");
 
-  // Rows copied into another table stay readable after the first lets go.
+  // Rows copied into another table stay readable after the first lets go,
+  // and after the copy is given another text to point into.
   JournalTable copy;
-  copy.SetRowCount(10);
-  for (int r = 1; r < 10; ++r)
+  copy.SetRowCount(kRows + 1);
+  for (int r = 1; r <= kRows; ++r)
     copy.CopyData(from_text, r, r);
   const std::string expected = test::JournalFileText(from_text);
   ClearJournalTable(from_text);
   from_text.SetCell(kDateColumn, 1, "x");
   EXPECT_EQ(test::JournalFileText(copy), expected);
+  copy.KeepText(std::make_shared<const std::string>("other"));
+  EXPECT_EQ(test::JournalFileText(copy), expected);
+  copy.CopyData(kRows - 1, 1);
+  copy.SetCell(kSourceColumn, kRows, "d");
+  EXPECT_EQ(copy.EventLine(1), "01.01.07R00:00:00R" + wide_cell + "RaRbRcR");
+  EXPECT_EQ(copy.Cell(kSourceColumn, kRows), "d");
 }
 
 TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {

@@ -83,12 +83,17 @@ inline bool WaitFor(const std::function<bool()>& condition,
 struct SimulatorOnPty {
   std::unique_ptr<Process> process;
   std::string device;
+  // The device held open while the simulator is kept: once the simulator
+  // ends, the system would otherwise give the device's number to the next
+  // pseudo-terminal made, and a later open of this path (the window's
+  // random reads do that) would reach another test's line.
+  std::shared_ptr<int> held;
 };
 
 inline SimulatorOnPty StartSimulatorOnPty(const std::string& simulator, const TempDir& dir,
                                           std::vector<std::string> args) {
   args.insert(args.begin(), {simulator, "--pty", "--save-image", (dir / "sent.bin").string()});
-  SimulatorOnPty sim{std::make_unique<Process>(args, dir / "sim.txt"), {}};
+  SimulatorOnPty sim{std::make_unique<Process>(args, dir / "sim.txt"), {}, {}};
   WaitFor([&] {
     const std::string out = FileText(dir / "sim.txt");
     const auto end = out.find('\n');
@@ -96,6 +101,14 @@ inline SimulatorOnPty StartSimulatorOnPty(const std::string& simulator, const Te
       sim.device = out.substr(0, end);
     return !sim.device.empty();
   });
+  if (!sim.device.empty()) {
+    const int fd = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+      sim.held = std::shared_ptr<int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+      });
+  }
   return sim;
 }
 
