@@ -23,8 +23,18 @@ else
   [ -d "$dir" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$dir" -j "$(nproc)" --target monkey_tests
+program="$(cd "$dir" && pwd)/tests/app/monkey_tests"
+# The runs check that nothing outside their own folders changes, among it
+# the start folder and the home folder: both are private to the campaign,
+# so that work going on in the checkout meanwhile is not taken for the
+# program's.
+run_dir="$(mktemp -d "${TMPDIR:-/tmp}/journex-monkey-XXXXXX")"
+trap 'rm -rf "$run_dir"' EXIT
+mkdir -p "$run_dir/home"
+cd "$run_dir"
+export HOME="$run_dir/home"
 export QT_QPA_PLATFORM=offscreen
 export JOURNEX_MONKEY_SEED="$seed"
 export JOURNEX_MONKEY_SECONDS=$((minutes * 60))
 export JOURNEX_MONKEY_ACTIONS="${JOURNEX_MONKEY_ACTIONS:-1000}"
-"$dir/tests/app/monkey_tests" --gtest_filter='Monkey.*'
+"$program" --gtest_filter='Monkey.*'
