@@ -3,10 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <vector>
 
-#include "base/large_pages.hpp"
 #include "files/byte_scanner.hpp"
 #include "files/input_limits.hpp"
 #include "base/error.hpp"
@@ -103,121 +100,6 @@ namespace {
 // The line ends (CR, LF), separators and NUL bytes of a text.
 using SeparatorScanner = ByteScanner<kSeparator, '\r', '\n', '\0'>;
 
-// The event lines of a text from a given line on, each cut as
-// SplitJournalLine cuts it, one after another.
-class EventLineWalk {
- public:
-  EventLineWalk(std::string_view events, std::size_t from)
-      : events_(events), from_(from), line_(from), scanner_(events.substr(from)) {}
-
-  // False once the text has ended (its end, or a NUL where a line would
-  // start).
-  bool HasLine() const { return line_ < events_.size() && events_[line_] != '\0'; }
-  std::size_t LineStart() const { return line_; }
-
-  // Cuts the line at LineStart(): the first six cells go to `fields` and
-  // their ends, relative to the line's start, to `ends` (holders beyond the
-  // cells found keep what they held); returns how many cells it found, at
-  // most six. The walk then stands at the next line.
-  std::size_t Cut(JournalFields& fields, std::array<std::size_t, 6>& ends) {
-    const std::size_t line = line_;
-    std::size_t field = line;
-    std::size_t k = 0;
-    std::size_t at = Next();
-    for (; at < events_.size() && events_[at] == kSeparator; at = Next()) {
-      if (k < fields.size()) {
-        fields[k] = std::string_view(events_.data() + field, at - field);
-        ends[k++] = at - line;
-      }
-      field = at + 1;
-    }
-    if (at == events_.size() || events_[at] == '\0') {  // a NUL ends the text
-      line_ = events_.size();
-      ended_ = true;
-      return k;
-    }
-    line_ = at + 1;
-    if (events_[at] == '\r' && line_ < events_.size() && events_[line_] == '\n') {
-      Next();  // the LF of this CR LF
-      ++line_;
-    }
-    return k;
-  }
-  // True when the last line cut was the text's last.
-  bool Ended() const { return ended_; }
-
- private:
-  std::size_t Next() { return from_ + scanner_.Next(); }
-
-  std::string_view events_;
-  std::size_t from_;
-  std::size_t line_;
-  bool ended_ = false;
-  SeparatorScanner scanner_;
-};
-
-// A line whose row can point into the text: its start and its cells' ends,
-// in sixteen bytes.
-struct PointingLine {
-  std::uint32_t start;
-  std::array<std::uint16_t, 6> ends;
-};
-
-// The lines from `from` on that make rows pointing into the text, cut on a
-// thread of their own while the first part of a large text is cut: the walk
-// stops before the first line that would need the lines before it (one with
-// fewer than six cells keeps cells of the line before) or another kind of
-// row.
-struct LaterLines {
-  std::vector<PointingLine> lines;
-  std::size_t stop = 0;  // where the rest is to be cut from
-  bool ended = false;    // the text ended with the last line taken
-};
-
-LaterLines CutLaterLines(std::string_view events, std::size_t from) {
-  LaterLines later;
-  later.lines.reserve((events.size() - from) / 48 + 1);
-  PreferLargePages(later.lines.data(), later.lines.capacity() * sizeof(PointingLine));
-  EventLineWalk walk(events, from);
-  JournalFields fields;
-  std::array<std::size_t, 6> ends{};
-  while (walk.HasLine()) {
-    const std::size_t line = walk.LineStart();
-    EventLineWalk peek = walk;
-    if (peek.Cut(fields, ends) < fields.size() || ends[5] == 5 ||
-        ends[5] > JournalTable::kMaxRowOffset) {
-      later.stop = line;
-      return later;
-    }
-    walk = peek;
-    PointingLine& taken = later.lines.emplace_back();
-    taken.start = static_cast<std::uint32_t>(line);
-    for (std::size_t c = 0; c < ends.size(); ++c)
-      taken.ends[c] = static_cast<std::uint16_t>(ends[c]);
-    if (walk.Ended()) {
-      later.ended = true;
-      return later;
-    }
-  }
-  later.stop = walk.LineStart();
-  return later;
-}
-
-// From this size on, a second thread cuts the later half of the text.
-constexpr std::size_t kTwoThreadsFrom = std::size_t{8} << 20;
-
-// Where the later half of a large text starts: just after a line feed near
-// its middle (a line feed always ends a line); 0 when there is none.
-std::size_t LaterHalf(std::string_view events) {
-  if (events.size() < kTwoThreadsFrom || events.size() > UINT32_MAX)
-    return 0;
-  const std::size_t lf = events.find('\n', events.size() / 2);
-  if (lf == std::string_view::npos || lf + 1 >= events.size() ||
-      events.substr(0, lf).find('\0') != std::string_view::npos)
-    return 0;
-  return lf + 1;
-}
-
 }  // namespace
 
 void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table) {
@@ -243,56 +125,40 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
   table.ReserveRows(static_cast<int>(n < room ? n : room) + 1);
   const std::size_t events_at = static_cast<std::size_t>(events.data() - text->data());
 
-  // A large text's later half is cut meanwhile on a second thread.
-  const std::size_t later_half = LaterHalf(events);
-  std::future<LaterLines> later;
-  if (later_half != 0)
-    later = std::async(std::launch::async, CutLaterLines, events, later_half);
-
   // Each line is cut as SplitJournalLine cuts it: the holders keep what the
   // line before gave them, fields after the sixth are dropped. A line with
   // all six cells becomes a row pointing into the text; any other goes the
   // general way.
+  SeparatorScanner scanner(events);
   JournalFields fields;
   std::array<std::size_t, 6> ends{};
   long long rows = 0;
-  const auto add_row = [&](std::size_t line, std::size_t cells) {
+  std::size_t line = 0;
+  while (rows < n && line < events.size() && events[line] != '\0') {
+    std::size_t field = line;
+    std::size_t k = 0;
+    std::size_t at = scanner.Next();
+    for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
+      if (k < fields.size()) {
+        fields[k] = std::string_view(events.data() + field, at - field);
+        ends[k++] = at - line;
+      }
+      field = at + 1;
+    }
     ++rows;
     // The count line and the event lines.
     if (rows >= static_cast<long long>(kMaxFileLines))
       throw LineLimitReached();
-    if (cells < fields.size() || !table.AppendKeptRow(events_at + line, ends)) {
+    if (k < fields.size() || !table.AppendKeptRow(events_at + line, ends)) {
       table.SetRowCount(static_cast<int>(rows) + 1);
       table.SetData(static_cast<int>(rows), fields);
     }
-  };
-  const auto cut_lines = [&](std::size_t from, std::size_t to) {
-    EventLineWalk walk(events, from);
-    while (rows < n && walk.HasLine() && walk.LineStart() < to) {
-      const std::size_t line = walk.LineStart();
-      add_row(line, walk.Cut(fields, ends));
-    }
-    return walk.HasLine() && walk.LineStart() >= to;  // reached `to` with lines left
-  };
-
-  if (later_half == 0) {
-    cut_lines(0, events.size());
-  } else {
-    const bool reached = cut_lines(0, later_half);
-    LaterLines cut = later.get();
-    if (reached) {
-      for (const PointingLine& l : cut.lines) {
-        if (rows == n)
-          break;
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-          ends[c] = l.ends[c];
-          const std::size_t begin = l.start + (c == 0 ? 0 : ends[c - 1] + 1);
-          fields[c] = events.substr(begin, l.start + ends[c] - begin);
-        }
-        add_row(l.start, fields.size());
-      }
-      if (!cut.ended)
-        cut_lines(cut.stop, events.size());
+    if (at == events.size() || events[at] == '\0')  // a NUL ends the text
+      break;
+    line = at + 1;
+    if (events[at] == '\r' && line < events.size() && events[line] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++line;
     }
   }
   table.SetRowCount(static_cast<int>(rows) + 1);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -157,60 +156,6 @@ TEST(JournalFile, EveryShapeOfEventLineFillsItsRow) {
   copy.SetCell(kSourceColumn, kRows, "d");
   EXPECT_EQ(copy.EventLine(1), "01.01.07R00:00:00R" + wide_cell + "RaRbRcR");
   EXPECT_EQ(copy.Cell(kSourceColumn, kRows), "d");
-}
-
-// A text of many megabytes is cut by two threads; the rows must be those
-// the line-by-line rule gives, whatever shapes of line meet where the text
-// is divided (somewhere in its middle).
-TEST(JournalFile, ALargeTextGivesTheRowsOfItsLinesOneByOne) {
-  const std::vector<std::string> odd = {
-      "AR BRC",  // fewer cells: the rest carried over from the line before
-      "RRRRRR", "1R2R3R4R5R6R7R8R", "01.01.07R00:00:00R" + std::string(300, 'w') + "RaRbRcR", "",
-      "gR"};
-  const std::string longest = "01.01.07R00:00:00R" + std::string(70000, 'x') + "RRRRR";
-  const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
-  struct Case {
-    const char* what;
-    long long count_less;  // the count line gives this many fewer rows than lines
-    bool nul_late;         // a NUL ends the text three quarters in
-  };
-  for (const Case c : {Case{"all lines", 0, false}, Case{"a count short of the lines", 100, false},
-                       Case{"a NUL late in the text", 0, true}}) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> lines;
-    std::string events;
-    const int total = 200000;
-    for (int i = 0; i < total; ++i) {
-      // Odd lines and line ends all through the middle fifth.
-      const bool middle = i > total * 2 / 5 && i < total * 3 / 5;
-      std::string line = kSample;
-      if (i == total / 2 + 7)
-        line = longest;
-      else if (middle && i % 3 == 0)
-        line = odd[static_cast<std::size_t>(i / 3) % odd.size()];
-      lines.push_back(line);
-      events += line + (middle ? ends[static_cast<std::size_t>(i) % ends.size()] : "\r\n");
-    }
-    if (c.nul_late) {
-      const std::size_t at = events.find("\r\n", events.size() * 3 / 4) + 2;
-      events.insert(at, 1, '\0');
-      lines.resize(static_cast<std::size_t>(
-          std::count(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(at), '\n')));
-    }
-    const long long count = static_cast<long long>(lines.size()) - c.count_less;
-    JournalTable table;
-    table.SetRowCount(5);
-    FillJournalFromText(std::make_shared<const std::string>(std::to_string(count) + "\r\n" + events),
-                        table);
-    ASSERT_EQ(table.RowCount(), count + 1);
-    JournalFields holders;
-    for (long long r = 0; r < count; ++r) {
-      SplitJournalLine(lines[static_cast<std::size_t>(r)], holders);
-      for (int col = 1; col < kColumns; ++col)
-        ASSERT_EQ(table.Cell(col, static_cast<int>(r + 1)), holders[static_cast<std::size_t>(col - 1)])
-            << "row " << r + 1 << " column " << col;
-    }
-  }
 }
 
 TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {
