@@ -172,7 +172,7 @@ class JournalTable {
   std::vector<WideKeptRow> wide_;                 // kept rows too long for `Row`
   std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
   // How many rows lie in each kind of text, by TextKind; only the counts of
-  // the texts that can be let go (kept, own, long rows) are used, and kept.
+  // the texts that can be let go (kept, own, long and wide kept rows) are used, and kept.
   std::array<std::size_t, kTextKinds> rows_in_text_{};
   std::size_t compact_at_ = 0;
   // The texts of the numbered cells, made a block of rows at a time as
