@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsJournalEmpty(table))
     return 0;
   JournalTable reopened;
-  FillJournalFromText(std::make_shared<const std::string>(saved.Text()), reopened);
+  FillJournalFromText(std::make_shared<const LargeText>(saved.Text()), reopened);
   fuzz::Require(reopened.RowCount() == table.RowCount(), "reopened row count");
   for (int r = 1; r < table.RowCount(); ++r) {
     for (int c = 1; c < kColumns; ++c)

@@ -80,7 +80,7 @@ std::optional<std::string> Filled(Fill fill) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto text = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+  const auto text = std::make_shared<const LargeText>(reinterpret_cast<const char*>(data), size);
   const LineViews lines = SplitLineViews(*text);
 
   bool accepted = false;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(saved.Text() == expected,
                 "the journal file is the count line and each row's event line");
   JournalTable reopened;
-  FillJournalFromText(std::make_shared<const std::string>(saved.Text()), reopened);
+  FillJournalFromText(std::make_shared<const LargeText>(saved.Text()), reopened);
   fuzz::Require(SameTable(reopened, opened), "reopened table");
 
   ByteOutput report;

@@ -313,7 +313,7 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
   return Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR") + period + "R";
 }
 
-SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
+SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const LargeText> file_text,
                          Dialogs& dialogs) {
   SyncResult result;
   LineViews lines = SplitLineViews(*file_text);
@@ -350,7 +350,7 @@ SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
   if (chosen != nullptr)
     *chosen = *path;
   try {
-    return MergeWithFile(journal, std::make_shared<const std::string>(ReadFileBytes(*path)),
+    return MergeWithFile(journal, std::make_shared<const LargeText>(ReadFileText(*path)),
                          dialogs);
   } catch (const LineLimitReached&) {
     throw LineLimitError(*path);

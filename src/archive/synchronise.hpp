@@ -47,7 +47,7 @@ struct SyncResult {
   // file's lines are not copied.
   LineViews merged;
   int sync_case = 0;  // 1 to 23 once the case table was reached
-  std::vector<std::shared_ptr<const std::string>> texts;
+  std::vector<std::shared_ptr<const void>> texts;
 };
 
 // Steps from reading the chosen file's whole text on (the result keeps the
@@ -55,7 +55,7 @@ struct SyncResult {
 // join (with the gap question). ErrorReport for a file too short to test, a
 // count that is not a number, below 1 or beyond the lines present, and a
 // bound without a readable timestamp.
-SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const std::string> file_text,
+SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const LargeText> file_text,
                          Dialogs& dialogs);
 
 // The whole command up to the merged list: the journal's checks, the first

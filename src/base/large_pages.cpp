@@ -8,22 +8,67 @@
 
 namespace journex {
 
-void PreferLargePages(const void* data, std::size_t size) {
 #ifdef __linux__
-  constexpr std::uintptr_t kPage = 4096;
-  constexpr std::size_t kWorthIt = std::size_t{4} << 20;
-  if (size < kWorthIt)
-    return;
-  // Only whole pages inside the buffer; a refusal changes nothing.
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t end = (at + size) & ~(kPage - 1);
-  if (end > begin)
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
+namespace {
+
+// Below this a buffer comes from the heap: a huge page would hold far more
+// than it needs.
+constexpr std::size_t kWorthIt = std::size_t{256} << 10;
+constexpr std::size_t kSmallPage = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t size, std::size_t unit) {
+  return (size + unit - 1) / unit * unit;
+}
+
+// What is mapped for `bytes`: a buffer under half a huge page takes a
+// whole one (a file of a few hundred kilobytes then costs one fault
+// instead of a few hundred); a larger one only the pages it needs, so that
+// a large file's buffers hold no more than the file needs: its whole huge
+// pages are huge pages, the rest ordinary ones.
+std::size_t MappedSize(std::size_t bytes) {
+  return bytes < kHugePage / 2 ? kHugePage : RoundUp(bytes, kSmallPage);
+}
+
+}  // namespace
 #endif
+
+void* AllocateLarge(std::size_t bytes) {
+#ifdef __linux__
+  if (bytes >= kWorthIt && bytes <= std::numeric_limits<std::size_t>::max() / 2) {
+    // Mapped at a huge-page boundary: a little more is asked for and the
+    // part before the boundary and after the buffer given back.
+    const std::size_t size = MappedSize(bytes);
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+      throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = RoundUp(at, kHugePage);
+    if (start > at)
+      ::munmap(raw, start - at);
+    const std::uintptr_t end = start + size;
+    const std::uintptr_t mapped_end = at + size + kHugePage;
+    if (mapped_end > end)
+      ::munmap(reinterpret_cast<void*>(end), mapped_end - end);
+    // A refusal (huge pages turned off) leaves ordinary pages.
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void FreeLarge(void* data, std::size_t bytes) noexcept {
+#ifdef __linux__
+  if (bytes >= kWorthIt && bytes <= std::numeric_limits<std::size_t>::max() / 2) {
+    ::munmap(data, MappedSize(bytes));
+    return;
+  }
+#else
+  (void)bytes;
+#endif
+  ::operator delete(data);
 }
 
 }  // namespace journex

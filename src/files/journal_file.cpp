@@ -102,7 +102,31 @@ using SeparatorScanner = ByteScanner<kSeparator, '\r', '\n', '\0'>;
 
 }  // namespace
 
-void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table) {
+namespace {
+
+// Row `row` (one past the table's last) from a line whose first `k` cells
+// end at `ends` (relative to the line's start); cells from k on keep what
+// the row before holds, as the holders of SplitJournalLine do.
+void SetGeneralRow(JournalTable& table, int row, std::string_view line,
+                   const std::array<std::size_t, 6>& ends, std::size_t k) {
+  std::array<std::string, 6> held;
+  JournalFields fields;
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    if (c < k) {
+      const std::size_t begin = c == 0 ? 0 : ends[c - 1] + 1;
+      fields[c] = line.substr(begin, ends[c] - begin);
+    } else if (row > 1) {
+      held[c] = table.Cell(static_cast<int>(c) + 1, row - 1);
+      fields[c] = held[c];
+    }
+  }
+  table.SetRowCount(row + 1);
+  table.SetData(row, fields);
+}
+
+}  // namespace
+
+void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& table) {
   LineCursor cursor(*text);
   std::string_view count_line;
   cursor.Next(count_line);
@@ -127,32 +151,27 @@ void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& 
 
   // Each line is cut as SplitJournalLine cuts it: the holders keep what the
   // line before gave them, fields after the sixth are dropped. A line with
-  // all six cells becomes a row pointing into the text; any other goes the
-  // general way.
+  // all six cells becomes a row pointing into the text, and only where its
+  // cells end is noted; any other goes the general way, with its fields
+  // made then (the holders are the cells of the row before, which got all
+  // six of them).
   SeparatorScanner scanner(events);
-  JournalFields fields;
   std::array<std::size_t, 6> ends{};
   long long rows = 0;
   std::size_t line = 0;
   while (rows < n && line < events.size() && events[line] != '\0') {
-    std::size_t field = line;
     std::size_t k = 0;
     std::size_t at = scanner.Next();
     for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
-      if (k < fields.size()) {
-        fields[k] = std::string_view(events.data() + field, at - field);
+      if (k < ends.size())
         ends[k++] = at - line;
-      }
-      field = at + 1;
     }
     ++rows;
     // The count line and the event lines.
     if (rows >= static_cast<long long>(kMaxFileLines))
       throw LineLimitReached();
-    if (k < fields.size() || !table.AppendKeptRow(events_at + line, ends)) {
-      table.SetRowCount(static_cast<int>(rows) + 1);
-      table.SetData(static_cast<int>(rows), fields);
-    }
+    if (k < ends.size() || !table.AppendKeptRow(events_at + line, ends))
+      SetGeneralRow(table, static_cast<int>(rows), events.substr(line), ends, k);
     if (at == events.size() || events[at] == '\0')  // a NUL ends the text
       break;
     line = at + 1;

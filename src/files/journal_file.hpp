@@ -51,6 +51,6 @@ ErrorReport MissingEventLinesError(long long count, long long present);
 // (header and one empty row). A count larger than the lines present fills
 // the rows that have a line and then fails with ErrorReport. The table
 // keeps the text and points into it rather than copying the cells.
-void FillJournalFromText(std::shared_ptr<const std::string> text, JournalTable& table);
+void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& table);
 
 }  // namespace journex

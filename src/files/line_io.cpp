@@ -75,7 +75,6 @@ LineViews SplitLineViews(std::string_view bytes) {
   // seventy) taken at once: a list grown step by step would be copied and
   // its fresh memory touched again at every step.
   lines.reserve(std::min(bytes.size() / 16 + 1, kMaxFileLines + 1));
-  PreferLargePages(lines.data(), lines.capacity() * sizeof(std::string_view));
   ByteScanner<'\r', '\n', '\0'> scanner(bytes);
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -96,7 +95,10 @@ LineViews SplitLineViews(std::string_view bytes) {
   return lines;
 }
 
-std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
+namespace {
+
+template <class Text>
+Text ReadWholeFile(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) {
     const std::uintmax_t size = fs::file_size(path, ec);
@@ -110,12 +112,10 @@ std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   // is copied while it is still in the processor's cache, and the string's
   // memory is written once (a string made the file's size first would be
   // filled with zeros and then overwritten).
-  std::string bytes;
+  Text bytes;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size < bytes.max_size()) {
+  if (!ec && size < bytes.max_size())
     bytes.reserve(static_cast<std::size_t>(size));
-    PreferLargePages(bytes.data(), static_cast<std::size_t>(size));
-  }
   constexpr std::size_t kBlock = std::size_t{64} << 10;
   const std::unique_ptr<char[]> block(new char[kBlock]);
   std::size_t got = 0;
@@ -131,6 +131,16 @@ std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
   if (failed)
     FailRead(path);
   return bytes;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
+  return ReadWholeFile<std::string>(path, max_bytes);
+}
+
+LargeText ReadFileText(const fs::path& path, std::uintmax_t max_bytes) {
+  return ReadWholeFile<LargeText>(path, max_bytes);
 }
 
 Lines ReadLines(const fs::path& path, std::uintmax_t max_bytes) {

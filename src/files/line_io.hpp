@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_pages.hpp"
 #include "base/platform.hpp"
 #include "files/input_limits.hpp"
 #include "files/safe_writer.hpp"
@@ -21,7 +22,7 @@ namespace journex {
 
 using Lines = std::vector<std::string>;
 // Lines as views into a text that someone else keeps.
-using LineViews = std::vector<std::string_view>;
+using LineViews = std::vector<std::string_view, LargePageAllocator<std::string_view>>;
 
 // Walks the lines of a text in one pass, as views into it. The text ends
 // at its first NUL byte.
@@ -51,6 +52,10 @@ LineViews SplitLineViews(std::string_view bytes);
 // more than kMaxFileLines lines (input_limits.hpp).
 std::string ReadFileBytes(const std::filesystem::path& path,
                           std::uintmax_t max_bytes = kMaxJournalFileBytes);
+// The same in memory made for large texts (large_pages.hpp), for a text
+// that is kept: an opened journal, a chosen archive.
+LargeText ReadFileText(const std::filesystem::path& path,
+                       std::uintmax_t max_bytes = kMaxJournalFileBytes);
 Lines ReadLines(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxJournalFileBytes);
 
 void WriteLines(const std::filesystem::path& path, const Lines& lines);

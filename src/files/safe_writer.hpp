@@ -48,7 +48,7 @@ class ByteOutput {
   std::string& Text() { return buffer_; }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{256} << 10;
+  static constexpr std::size_t kBlock = std::size_t{64} << 10;
   std::function<void(std::string_view)> sink_;
   std::string buffer_;
 };

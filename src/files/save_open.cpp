@@ -76,7 +76,7 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
     return OpenOutcome::kNotFound;
   ClearJournalTable(report);
   ClearJournalTable(journal);
-  auto text = std::make_shared<const std::string>(ReadFileBytes(path));
+  auto text = std::make_shared<const LargeText>(ReadFileText(path));
   if (!CheckJournalText(*text))
     return OpenOutcome::kRejected;
   try {

@@ -219,24 +219,22 @@ void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, Journa
   if (criteria.by_date)
     NormalisePeriod(criteria);
 
-  // Each admitted row is collected once, as soon as one criterion admits
-  // it; rows are visited in order, so the list is in journal order.
-  std::vector<int> admitted;
-  for (int r = 1; r < journal.RowCount(); ++r) {
-    if (RowAdmitted(journal, r, criteria))
-      admitted.push_back(r);
-  }
-
   // A fresh table: the header row, and nothing left of an earlier search.
-  // Rows are shared with the journal rather than copied where they can be.
-  const int n = static_cast<int>(admitted.size());
+  // Each admitted row is added once, as soon as one criterion admits it;
+  // rows are visited in order, so the result is in journal order. Rows are
+  // shared with the journal rather than copied where they can be.
   report = JournalTable();
-  report.SetRowCount(n + 1 < 2 ? 2 : n + 1);
+  report.ReserveRows(journal.RowCount());
+  int n = 0;
+  for (int r = 1; r < journal.RowCount(); ++r) {
+    if (RowAdmitted(journal, r, criteria)) {
+      report.SetRowCount(++n + 1);
+      report.CopyData(journal, r, n);
+    }
+  }
   if (n == 0) {
+    report.SetRowCount(2);
     report.CopyData(journal, 0, 1);
-  } else {
-    for (int i = 1; i <= n; ++i)
-      report.CopyData(journal, admitted[static_cast<std::size_t>(i - 1)], i);
   }
   report.NumberRows(3);
 }

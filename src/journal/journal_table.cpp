@@ -78,7 +78,6 @@ void JournalTable::SetRowCount(int count) {
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
   if (n > rows_.capacity()) {
     rows_.reserve(std::max(n, 2 * rows_.capacity()));
-    PreferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
   }
   for (std::size_t r = n; r < rows_.size(); ++r) {
     Assign(static_cast<int>(r), Row{});
@@ -93,7 +92,6 @@ void JournalTable::ReserveRows(int count) {
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
   if (n > rows_.capacity()) {
     rows_.reserve(n);
-    PreferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
   }
 }
 
@@ -360,7 +358,7 @@ void JournalTable::CompactOwnText(std::size_t room) {
   own_.reserve(compact_at_);
 }
 
-void JournalTable::KeepText(std::shared_ptr<const std::string> text) {
+void JournalTable::KeepText(std::shared_ptr<const LargeText> text) {
   if (text == kept_)
     return;
   MoveKeptRowsToOwnText();
@@ -370,7 +368,7 @@ void JournalTable::KeepText(std::shared_ptr<const std::string> text) {
 void JournalTable::MoveKeptRowsToOwnText() {
   if (!HasKeptRows())
     return;
-  const std::shared_ptr<const std::string> old = kept_;
+  const std::shared_ptr<const LargeText> old = kept_;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     if (rows_[r].text != kKeptText && rows_[r].text != kWideKeptRow)
       continue;

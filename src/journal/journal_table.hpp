@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/large_pages.hpp"
+
 namespace journex {
 
 inline constexpr int kColumns = 7;
@@ -95,7 +97,7 @@ class JournalTable {
   // Lets the table point into `text` (usually a journal file's whole
   // content) instead of copying from it; the table keeps it alive while a
   // row refers to it.
-  void KeepText(std::shared_ptr<const std::string> text);
+  void KeepText(std::shared_ptr<const LargeText> text);
 
   // Cells 1 to 6 of row `from` into row `to` (a row beyond the source
   // reads as empty). Rows in text the two tables share are not copied.
@@ -165,9 +167,9 @@ class JournalTable {
   void CompactOwnText(std::size_t room);
   void MoveKeptRowsToOwnText();
 
-  std::vector<Row> rows_;
+  std::vector<Row, LargePageAllocator<Row>> rows_;
   std::string own_;                               // rows set cell by cell
-  std::shared_ptr<const std::string> kept_;       // text given to KeepText
+  std::shared_ptr<const LargeText> kept_;         // text given to KeepText
   std::vector<LongRow> long_;                     // rows copied one by one
   std::vector<WideKeptRow> wide_;                 // kept rows too long for `Row`
   std::unordered_map<int, std::string> numbers_;  // number cells set to other texts

@@ -153,7 +153,7 @@ TEST(CsvExport, AMillionEventsWithMarkers) {
   journalgen::ArchiveShape shape;
   shape.events = 1000000;
   shape.markers = 9;
-  auto text = std::make_shared<std::string>();
+  auto text = std::make_shared<LargeText>();
   const long long count =
       journalgen::GenerateArchiveLines(shape, [&](std::string_view line) {
         text->append(line);

@@ -132,7 +132,7 @@ TEST(EventStats, GeneratedJournalAgainstACountOfItsRows) {
   shape.events = 30000;
   shape.days = 500;
   shape.markers = 5;
-  auto text = std::make_shared<std::string>();
+  auto text = std::make_shared<LargeText>();
   const long long count = journalgen::GenerateArchiveLines(shape, [&](std::string_view line) {
     text->append(line);
     text->append("\r\n");

@@ -60,7 +60,7 @@ TEST(JournalFile, RoundTripRegeneratesNumbers) {
                   Ru("раздел №2 "), Ru("по коду №1"), ""});
   }
   JournalTable back = MakeStartupJournalTable();
-  FillJournalFromText(std::make_shared<const std::string>(test::JournalFileText(table)), back);
+  FillJournalFromText(std::make_shared<const LargeText>(test::JournalFileText(table)), back);
   ASSERT_EQ(back.RowCount(), 4);
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(back.Cell(0, r), Decimal(r));
@@ -150,7 +150,7 @@ TEST(JournalFile, EveryShapeOfEventLineFillsItsRow) {
   ClearJournalTable(from_text);
   from_text.SetCell(kDateColumn, 1, "x");
   EXPECT_EQ(test::JournalFileText(copy), expected);
-  copy.KeepText(std::make_shared<const std::string>("other"));
+  copy.KeepText(std::make_shared<const LargeText>("other"));
   EXPECT_EQ(test::JournalFileText(copy), expected);
   copy.CopyData(kRows - 1, 1);
   copy.SetCell(kSourceColumn, kRows, "d");
@@ -183,7 +183,7 @@ TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {
     JournalTable table = MakeStartupJournalTable();
     bool failed = false;
     try {
-      FillJournalFromText(std::make_shared<const std::string>(c.text), table);
+      FillJournalFromText(std::make_shared<const LargeText>(c.text), table);
     } catch (const ErrorReport&) {
       failed = true;
     }

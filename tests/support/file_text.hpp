@@ -30,8 +30,8 @@ inline std::string TextOfLines(const Lines& lines) {
 
 // The same, kept for a reader that holds on to the text (the one-pass
 // fill, the merge with a chosen file).
-inline std::shared_ptr<const std::string> SharedTextOfLines(const Lines& lines) {
-  return std::make_shared<const std::string>(TextOfLines(lines));
+inline std::shared_ptr<const LargeText> SharedTextOfLines(const Lines& lines) {
+  return std::make_shared<const LargeText>(TextOfLines(lines));
 }
 
 // The journal file that saving the table writes.
