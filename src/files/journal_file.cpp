@@ -100,10 +100,6 @@ namespace {
 // The line ends (CR, LF), separators and NUL bytes of a text.
 using SeparatorScanner = ByteScanner<kSeparator, '\r', '\n', '\0'>;
 
-}  // namespace
-
-namespace {
-
 // Row `row` (one past the table's last) from a line whose first `k` cells
 // end at `ends` (relative to the line's start); cells from k on keep what
 // the row before holds, as the holders of SplitJournalLine do.
