@@ -64,7 +64,7 @@ fi
 if ((coverage)); then
   cov_dir="${build_dir}-cov"
   cmake -S . -B "$cov_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF \
+    -DJOURNEX_WITH_QT=OFF -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_DROP_UNUSED_CODE=OFF \
     -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping"
   for target in "${targets[@]}"; do
     cmake --build "$cov_dir" -j "$(nproc)" --target "fuzz_${target}_replay"
