@@ -4,8 +4,9 @@
 // (the acceptance test that synchronisation applies to a chosen file's
 // lines, and each event line cut by SplitJournalLine): both accept the same
 // files, end with the same table and the same error or none. A table that
-// was filled is saved and opened again unchanged, and its report is the
-// same whether written from the table or from the saved file's event lines.
+// was filled is saved and opened again unchanged, whichever of its rows is
+// written first, and its report is the same whether written from the table
+// or from the saved file's event lines.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,6 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   JournalTable reopened;
   FillJournalFromText(std::make_shared<const LargeText>(saved.Text()), reopened);
   fuzz::Require(SameTable(reopened, opened), "reopened table");
+  // Save selected may start at any row: each row's line, written first,
+  // passes the acceptance test.
+  for (const std::string_view line : event_lines) {
+    bool accepted_again = false;
+    fuzz::Require(!Filled([&] { accepted_again = CheckJournalLine(line); }) && accepted_again,
+                  "every row saved first is accepted again");
+  }
 
   ByteOutput report;
   AppendReportText(report, opened, SaveAllReportStyle(), "journal.doc");

@@ -1,5 +1,6 @@
 #include "files/journal_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,23 @@ void WriteJournalFile(const std::filesystem::path& path, const JournalTable& tab
   WriteFileSafely(path, [&table](ByteOutput& out) { AppendJournalText(out, table); });
 }
 
+namespace {
+
+// A line as this program writes one: six fields, each ended by its separator.
+bool IsWrittenEventLine(std::string_view line) {
+  return !line.empty() && line.back() == kSeparator &&
+         std::count(line.begin(), line.end(), kSeparator) ==
+             static_cast<std::ptrdiff_t>(std::tuple_size_v<JournalFields>);
+}
+
+}  // namespace
+
 bool CheckJournalLine(std::string_view line) {
+  // A row whose date cell is not eight characters long or one (cut from an
+  // odd file and saved again) is still written as six fields; what the
+  // program writes it opens again.
+  if (IsWrittenEventLine(line))
+    return true;
   if (line.size() < 9) {
     throw ErrorReport(Ru("Ошибка: файл слишком короткий для проверки - первая строка событий \"") +
                       std::string(line) + Ru("\" короче 9 символов."));

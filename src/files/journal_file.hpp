@@ -22,8 +22,9 @@ void AppendJournalText(ByteOutput& out, const JournalTable& table);
 // Writes the table as a journal file through the safe writer.
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table);
 
-// The acceptance test of a file's second line: "R" as its 9th or else as
-// its 2nd character. A line shorter than 9 characters cannot be tested:
+// The acceptance test of a file's second line: a line as the program writes
+// one (six fields, each ended by "R"), or else "R" as its 9th or its 2nd
+// character. Any other line shorter than 9 characters cannot be tested:
 // ErrorReport.
 bool CheckJournalLine(std::string_view line);
 

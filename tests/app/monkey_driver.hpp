@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -59,7 +60,8 @@ inline std::uint64_t Below(Random& random, std::uint64_t n) {
 }
 
 // The files a file dialog can answer with: journals good, damaged and
-// garbage, made in the run's folder, a missing path, a folder, a place
+// garbage, made in the run's folder, and some the journal file fuzzer made
+// (its stored inputs, copied there), a missing path, a folder, a place
 // below a file (no file can be made there), and new names.
 class FilePool {
  public:
@@ -90,6 +92,21 @@ class FilePool {
       Write(dir / ("garbage-" + std::to_string(i) + ".mes"), garbage);
     }
     Write(dir / "empty.mes", "");
+#ifdef JOURNEX_FUZZED_JOURNALS
+    std::vector<fs::path> fuzzed;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(JOURNEX_FUZZED_JOURNALS, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->is_regular_file(ec))
+        fuzzed.push_back(it->path());
+    }
+    std::sort(fuzzed.begin(), fuzzed.end());  // the same picks for a seed everywhere
+    for (int i = 0; i < 3 && !fuzzed.empty(); ++i) {
+      const fs::path copy = dir / ("fuzzed-" + std::to_string(i) + ".mes");
+      fs::copy_file(fuzzed[Below(random, fuzzed.size())], copy);
+      fuzzed_.push_back(copy);
+    }
+#endif
   }
 
   // An answer, with what it is for the action list.
@@ -121,6 +138,8 @@ class FilePool {
                            std::to_string(Below(random, 3)) + ".mes");
         if (random() % 4 == 0)
           answer = dir_ / "empty.mes";
+        if (!fuzzed_.empty() && random() % 4 == 0)
+          answer = fuzzed_[Below(random, fuzzed_.size())];
     }
     told = answer->filename().string();
     (void)request;
@@ -134,6 +153,7 @@ class FilePool {
   }
   fs::path dir_;
   std::vector<fs::path> existing_;
+  std::vector<fs::path> fuzzed_;
 };
 
 // Every box answered at random from the current action's generator.

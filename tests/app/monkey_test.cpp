@@ -85,6 +85,10 @@ TEST(Monkey, KeptCasesStayFixed) {
   const KeptCase cases[] = {
       {"closing during a read from a missing port left the read's controls and busy cursor",
        1, {12856697620267229700u}, false},
+      {"a journal opened from a file whose first row is short was saved as one Open refused",
+       97241633,
+       {16273031200742320338u, 4269755931004983490u, 8896680825788750947u, 11302584689426938502u},
+       false},
   };
   for (const KeptCase& kept : cases) {
     SCOPED_TRACE(kept.what);

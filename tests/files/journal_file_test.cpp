@@ -35,6 +35,12 @@ TEST(JournalFile, AcceptanceTestLooksAtCharacterNineThenTwo) {
       CheckJournalLine("05.04.07\xD0"
                        "09:30:15R"));  // Cyrillic Er is no separator
   EXPECT_THROW(CheckJournalLine(" R!!!R"), ErrorReport);
+  // A line as the program writes one is accepted whatever its date cell.
+  for (const char* written : {"9RRRRRR", "ABRRRRRR", "RRRRRR", "123RxRyRzRwRvR"})
+    EXPECT_TRUE(CheckJournalLine(written)) << written;
+  EXPECT_THROW(CheckJournalLine("ABRRRRR"), ErrorReport);
+  EXPECT_FALSE(CheckJournalLine("hello worldRRRRRRR"));
+  EXPECT_FALSE(CheckJournalLine("123RxRyRzRwRvRv"));
   // A file of fewer than two lines cannot be tested.
   EXPECT_THROW(CheckJournalFile(LineViews{"1"}), ErrorReport);
   EXPECT_THROW(CheckJournalText("1\r\n"), ErrorReport);

@@ -89,5 +89,37 @@ TEST(OpenCommand, FilesThatCannotBeTestedOrCountedAreErrorReports) {
   EXPECT_THROW(OpenJournalFile(dir / "count.mes", journal, report), ErrorReport);
 }
 
+// Whatever row an opened file gives first, and whichever row is saved first
+// (Save selected may start anywhere), the file written opens again.
+TEST(OpenCommand, WhatItWritesFromAnyOpenedRowOpensAgain) {
+  const std::vector<Lines> odd_files = {
+      {"1", "9R2abcdefg"},                               // short first row
+      {"1", "ABRRRRRRR"},                                // 9th character R, date "AB"
+      {"2", "14.12.07R09:30:15RRRRR", "12RxRyRzRwRvR"},  // later row's date "12"
+      {"2", "14.12.07R09:30:15RRRRR", "2007-12-14RxRRRRR"},
+  };
+  test::TempDir dir;
+  for (const Lines& odd : odd_files) {
+    WriteLines(dir / "odd.mes", odd);
+    JournalTable journal;
+    JournalTable report;
+    ASSERT_EQ(OpenJournalFile(dir / "odd.mes", journal, report), OpenOutcome::kOpened) << odd[1];
+    for (int first = 1; first < journal.RowCount(); ++first) {
+      JournalTable saved;
+      saved.SetRowCount(journal.RowCount() - first + 1);
+      for (int r = first; r < journal.RowCount(); ++r) {
+        for (int c = 1; c < kColumns; ++c)
+          saved.SetCell(c, r - first + 1, journal.Cell(c, r));
+      }
+      WriteJournalFile(dir / "saved.mes", saved);
+      JournalTable reopened;
+      ASSERT_EQ(OpenJournalFile(dir / "saved.mes", reopened, report), OpenOutcome::kOpened)
+          << odd[first];
+      for (int c = 1; c < kColumns; ++c)
+        EXPECT_EQ(reopened.Cell(c, 1), journal.Cell(c, first)) << odd[first];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace journex
