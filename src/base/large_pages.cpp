@@ -21,24 +21,25 @@ std::size_t RoundUp(std::size_t size, std::size_t unit) {
   return (size + unit - 1) / unit * unit;
 }
 
-// What is mapped for `bytes`: a buffer under half a huge page takes a
-// whole one (a file of a few hundred kilobytes then costs one fault
-// instead of a few hundred); a larger one only the pages it needs, so that
-// a large file's buffers hold no more than the file needs: its whole huge
+// What is mapped for `bytes`: a buffer filled whole under half a huge page
+// takes a whole one (a file of a few hundred kilobytes then costs one fault
+// instead of a few hundred); any other only the pages it needs, so that a
+// large file's buffers hold no more than the file needs: their whole huge
 // pages are huge pages, the rest ordinary ones.
-std::size_t MappedSize(std::size_t bytes) {
-  return bytes < kHugePage / 2 ? kHugePage : RoundUp(bytes, kSmallPage);
+std::size_t MappedSize(std::size_t bytes, LargeUse use) {
+  return use == LargeUse::kFilledWhole && bytes < kHugePage / 2 ? kHugePage
+                                                                 : RoundUp(bytes, kSmallPage);
 }
 
 }  // namespace
 #endif
 
-void* AllocateLarge(std::size_t bytes) {
+void* AllocateLarge(std::size_t bytes, LargeUse use) {
 #ifdef __linux__
   if (bytes >= kWorthIt && bytes <= std::numeric_limits<std::size_t>::max() / 2) {
     // Mapped at a huge-page boundary: a little more is asked for and the
     // part before the boundary and after the buffer given back.
-    const std::size_t size = MappedSize(bytes);
+    const std::size_t size = MappedSize(bytes, use);
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -55,18 +56,21 @@ void* AllocateLarge(std::size_t bytes) {
     ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);
   }
+#else
+  (void)use;
 #endif
   return ::operator new(bytes);
 }
 
-void FreeLarge(void* data, std::size_t bytes) noexcept {
+void FreeLarge(void* data, std::size_t bytes, LargeUse use) noexcept {
 #ifdef __linux__
   if (bytes >= kWorthIt && bytes <= std::numeric_limits<std::size_t>::max() / 2) {
-    ::munmap(data, MappedSize(bytes));
+    ::munmap(data, MappedSize(bytes, use));
     return;
   }
 #else
   (void)bytes;
+  (void)use;
 #endif
   ::operator delete(data);
 }

@@ -13,26 +13,37 @@
 
 namespace journex {
 
+// How a large buffer is used. One filled whole at once (a file's text) is
+// given a whole huge page when it is under half of one: touching that costs
+// less than touching the small pages it needs. One that grows, or is
+// reserved beyond what it may fill (a table's rows), takes only the pages it
+// touches.
+enum class LargeUse : bool { kFilledWhole, kGrown };
+
 // At least `bytes` bytes; std::bad_alloc when there is no memory.
-void* AllocateLarge(std::size_t bytes);
-// Gives back what AllocateLarge gave for the same `bytes`.
-void FreeLarge(void* data, std::size_t bytes) noexcept;
+void* AllocateLarge(std::size_t bytes, LargeUse use = LargeUse::kFilledWhole);
+// Gives back what AllocateLarge gave for the same `bytes` and use.
+void FreeLarge(void* data, std::size_t bytes, LargeUse use = LargeUse::kFilledWhole) noexcept;
 
 // An allocator for standard containers that get large.
-template <class T>
+template <class T, LargeUse kUse = LargeUse::kFilledWhole>
 struct LargePageAllocator {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = LargePageAllocator<U, kUse>;
+  };
 
   LargePageAllocator() noexcept = default;
   template <class U>
-  LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+  LargePageAllocator(const LargePageAllocator<U, kUse>&) noexcept {}
 
   T* allocate(std::size_t n) {
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
       throw std::bad_array_new_length();
-    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    return static_cast<T*>(AllocateLarge(n * sizeof(T), kUse));
   }
-  void deallocate(T* data, std::size_t n) noexcept { FreeLarge(data, n * sizeof(T)); }
+  void deallocate(T* data, std::size_t n) noexcept { FreeLarge(data, n * sizeof(T), kUse); }
 
   friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) noexcept {
     return true;

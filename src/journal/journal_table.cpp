@@ -19,23 +19,25 @@ constexpr std::size_t kMaxTextOffset = JournalTable::kMaxTextOffset;
 constexpr std::string_view kEmptyLine = "RRRRRR";
 constexpr std::size_t kFirstCompaction = 64 * 1024;
 
-// Header cells 1 to 6 as an event line, and where each cell ends.
-struct HeaderLine {
-  std::string line;
-  std::array<std::uint8_t, 6> ends{};
-};
-
-const HeaderLine& Header() {
-  static const HeaderLine header = [] {
-    HeaderLine h;
+// Header cells 1 to 6 as an event line.
+const std::string& HeaderLine() {
+  static const std::string line = [] {
+    std::string text;
     for (int c = 1; c < kColumns; ++c) {
-      h.line += JournalHeader()[static_cast<std::size_t>(c)];
-      h.ends[static_cast<std::size_t>(c - 1)] = static_cast<std::uint8_t>(h.line.size());
-      h.line += kSeparator;
+      text += JournalHeader()[static_cast<std::size_t>(c)];
+      text += kSeparator;
     }
-    return h;
+    return text;
   }();
-  return header;
+  return line;
+}
+
+bool HoldsSeparator(const EventFields& fields) {
+  for (std::string_view f : fields) {
+    if (f.find(kSeparator) != std::string_view::npos)
+      return true;
+  }
+  return false;
 }
 
 std::size_t FieldsSize(const EventFields& fields) {
@@ -68,10 +70,8 @@ const TableRow& JournalHeader() {
 }
 
 JournalTable::JournalTable() : rows_(2) {
-  rows_[0].text = kHeaderRow;
-  rows_[0].ends = Header().ends;
-  rows_[0].number = kOwnNumber;
-  numbers_[0] = JournalHeader()[kNumberColumn];
+  rows_[0] = Row::Make(kHeaderRow, 0, HeaderLine().size() - 1);
+  header_number_ = {kOwnNumber, JournalHeader()[kNumberColumn]};
 }
 
 void JournalTable::SetRowCount(int count) {
@@ -79,47 +79,45 @@ void JournalTable::SetRowCount(int count) {
   if (n > rows_.capacity()) {
     rows_.reserve(std::max(n, 2 * rows_.capacity()));
   }
-  for (std::size_t r = n; r < rows_.size(); ++r) {
-    Assign(static_cast<int>(r), Row{});
-    if (rows_[r].number == kOwnNumber)
-      numbers_.erase(static_cast<int>(r));
+  if (n < rows_.size()) {
+    for (std::size_t r = n; r < rows_.size(); ++r)
+      Assign(static_cast<int>(r), Row{});
+    std::erase_if(numbers_,
+                  [n](const auto& cell) { return static_cast<std::size_t>(cell.first) >= n; });
+    if (n == 0)
+      header_number_ = {};
+    numbered_end_ = std::min(numbered_end_, n);
   }
   rows_.resize(n);
 }
 
 void JournalTable::ReserveRows(int count) {
-  static_assert(sizeof(Row) == 12, "a row stays twelve bytes");
+  static_assert(sizeof(Row) == 5, "a row stays five bytes");
   const std::size_t n = static_cast<std::size_t>(count < 0 ? 0 : count);
   if (n > rows_.capacity()) {
     rows_.reserve(n);
   }
 }
 
-const char* JournalTable::LineStart(const Row& row) const {
-  switch (row.text) {
+std::string_view JournalTable::Line(const Row& row) const {
+  switch (row.Text()) {
     case kHeaderRow:
-      return Header().line.data();
+      return HeaderLine();
     case kKeptText:
-      return kept_->data() + row.start;
+      return {kept_->data() + row.Start(), row.Last() + 1};
     case kOwnText:
-      return own_.data() + row.start;
+      return {own_.data() + row.Start(), row.Last() + 1};
     case kLongRow:
-      return long_[row.start].line.data();
-    case kWideKeptRow:
-      return kept_->data() + wide_[row.start].start;
+      return long_[row.Start()].line;
+    case kWideKeptRow: {
+      const WideKeptRow& wide = wide_[row.Start()];
+      return {kept_->data() + wide.start, wide.last + std::size_t{1}};
+    }
     case kEmptyRow:
     case kTextKinds:
       break;
   }
-  return kEmptyLine.data();
-}
-
-std::size_t JournalTable::CellEnd(const Row& row, int cell) const {
-  if (row.text == kLongRow)
-    return long_[row.start].ends[static_cast<std::size_t>(cell)];
-  if (row.text == kWideKeptRow)
-    return wide_[row.start].ends[static_cast<std::size_t>(cell)];
-  return row.ends[static_cast<std::size_t>(cell)];
+  return kEmptyLine;
 }
 
 std::string_view JournalTable::Cell(int column, int row) const {
@@ -128,23 +126,45 @@ std::string_view JournalTable::Cell(int column, int row) const {
   if (column == kNumberColumn)
     return NumberText(row);
   const Row& r = rows_[static_cast<std::size_t>(row)];
-  const std::size_t begin = column == 1 ? 0 : CellEnd(r, column - 2) + 1;
-  return {LineStart(r) + begin, CellEnd(r, column - 1) - begin};
+  const std::string_view line = Line(r);
+  if (r.Text() == kLongRow) {
+    const std::array<std::size_t, 6>& ends = long_[r.Start()].ends;
+    const std::size_t begin = column == 1 ? 0 : ends[static_cast<std::size_t>(column - 2)] + 1;
+    return line.substr(begin, ends[static_cast<std::size_t>(column - 1)] - begin);
+  }
+  // The other lines hold exactly six separators, the last at their end:
+  // cell c lies after the (c - 1)th.
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (int c = 1; c < column; ++c)
+    at = static_cast<const char*>(std::memchr(at, kSeparator, static_cast<std::size_t>(end - at))) + 1;
+  const char* stop = static_cast<const char*>(std::memchr(at, kSeparator, static_cast<std::size_t>(end - at)));
+  return {at, static_cast<std::size_t>(stop - at)};
 }
 
 std::string_view JournalTable::EventLine(int row) const {
   if (row < 0 || row >= RowCount())
     return kEmptyLine;
-  const Row& r = rows_[static_cast<std::size_t>(row)];
-  return {LineStart(r), CellEnd(r, 5) + 1};
+  return Line(rows_[static_cast<std::size_t>(row)]);
+}
+
+std::uint8_t JournalTable::NumberStyle(int row) const {
+  if (row == 0)
+    return header_number_.style;
+  if (!numbers_.empty()) {
+    const auto cell = numbers_.find(row);
+    if (cell != numbers_.end())
+      return cell->second.style;
+  }
+  return row >= 1 && static_cast<std::size_t>(row) < numbered_end_ ? number_style_ : kNoNumber;
 }
 
 std::string_view JournalTable::NumberText(int row) const {
-  const std::uint8_t style = rows_[static_cast<std::size_t>(row)].number;
+  const std::uint8_t style = NumberStyle(row);
   if (style == kNoNumber)
     return {};
   if (style == kOwnNumber)
-    return numbers_.at(row);
+    return row == 0 ? header_number_.text : numbers_.at(row).text;
   const std::size_t block = static_cast<std::size_t>(row / kNumberBlockRows);
   if (block >= number_blocks_.size())
     number_blocks_.resize(block + 1);
@@ -167,7 +187,7 @@ std::string_view JournalTable::NumberText(int row) const {
 }
 
 void JournalTable::SetCell(int column, int row, std::string_view text) {
-  Row& target = rows_.at(static_cast<std::size_t>(row));
+  rows_.at(static_cast<std::size_t>(row));
   if (column < 0 || column >= kColumns)
     throw std::out_of_range("JournalTable::SetCell: no such column");
   if (column != kNumberColumn) {
@@ -177,39 +197,38 @@ void JournalTable::SetCell(int column, int row, std::string_view text) {
     SetData(row, fields);
     return;
   }
-  if (target.number == kOwnNumber)
-    numbers_.erase(row);
-  target.number = kNoNumber;
-  if (text.empty())
-    return;
   // Up to three blanks and the row's own number need no text of their own.
-  const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, row);
-  if (row >= 1 && blanks <= 3 && text.substr(blanks) == std::string_view(digits, result.ptr)) {
-    target.number = static_cast<std::uint8_t>(blanks);
-    return;
+  std::uint8_t style = kNoNumber;
+  if (!text.empty()) {
+    const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, row);
+    style = row >= 1 && blanks <= 3 && text.substr(blanks) == std::string_view(digits, result.ptr)
+                ? static_cast<std::uint8_t>(blanks)
+                : kOwnNumber;
   }
-  numbers_[row] = std::string(text);
-  target.number = kOwnNumber;
+  NumberCell cell{style, style == kOwnNumber ? std::string(text) : std::string()};
+  const std::uint8_t usual =
+      row >= 1 && static_cast<std::size_t>(row) < numbered_end_ ? number_style_ : kNoNumber;
+  if (row == 0)
+    header_number_ = std::move(cell);
+  else if (style == usual && style != kOwnNumber)
+    numbers_.erase(row);
+  else
+    numbers_[row] = std::move(cell);
 }
 
 void JournalTable::NumberRows(int blanks) {
-  const std::uint8_t style = static_cast<std::uint8_t>(std::clamp(blanks, 0, 3));
-  for (std::size_t r = 1; r < rows_.size(); ++r) {
-    if (rows_[r].number == kOwnNumber)
-      numbers_.erase(static_cast<int>(r));
-    rows_[r].number = style;
-  }
+  number_style_ = static_cast<std::uint8_t>(std::clamp(blanks, 0, 3));
+  numbered_end_ = rows_.size();
+  numbers_.clear();
 }
 
 void JournalTable::Assign(int row, const Row& data) {
   Row& target = rows_[static_cast<std::size_t>(row)];
-  const TextKind old_text = target.text;
-  ++rows_in_text_[data.text];
-  const std::uint8_t number = target.number;
+  const TextKind old_text = target.Text();
+  ++rows_in_text_[data.Text()];
   target = data;
-  target.number = number;
   // Text the last row referring to it has left is let go.
   if (--rows_in_text_[old_text] != 0)
     return;
@@ -235,6 +254,11 @@ void JournalTable::SetData(int row, const EventFields& fields) {
     Assign(row, Row{});
     return;
   }
+  // A cell holding "R" is kept with where each cell ends.
+  if (HoldsSeparator(fields)) {
+    SetLongRow(row, fields, size);
+    return;
+  }
   // Fields that already lie in the kept text as an event line.
   if (kept_ && size - 1 <= kMaxRowOffset) {
     const char* begin = fields[0].data();
@@ -250,27 +274,13 @@ void JournalTable::SetData(int row, const EventFields& fields) {
       at += fields[c].size() + 1;
     }
     if (inside) {
-      std::array<std::size_t, 6> ends{};
-      std::size_t end = 0;
-      for (std::size_t c = 0; c < fields.size(); ++c) {
-        end += fields[c].size();
-        ends[c] = end;
-        ++end;
-      }
-      Row data;
-      data.start = static_cast<std::uint32_t>(begin - text);
+      const std::size_t start = static_cast<std::size_t>(begin - text);
       if (size - 1 > kMaxShortRowOffset) {
-        wide_.push_back({data.start, {}});
-        for (std::size_t c = 0; c < ends.size(); ++c)
-          wide_.back().ends[c] = static_cast<std::uint16_t>(ends[c]);
-        data.text = kWideKeptRow;
-        data.start = static_cast<std::uint32_t>(wide_.size() - 1);
+        wide_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(size - 1)});
+        Assign(row, Row::Make(kWideKeptRow, wide_.size() - 1, 0));
       } else {
-        data.text = kKeptText;
-        for (std::size_t c = 0; c < ends.size(); ++c)
-          data.ends[c] = static_cast<std::uint8_t>(ends[c]);
+        Assign(row, Row::Make(kKeptText, start, size - 1));
       }
-      Assign(row, data);
       return;
     }
   }
@@ -290,20 +300,12 @@ void JournalTable::SetLongRow(int row, const EventFields& fields, std::size_t si
     long_row.line += kSeparator;
   }
   long_.push_back(std::move(long_row));
-  Row data;
-  data.text = kLongRow;
-  data.start = static_cast<std::uint32_t>(long_.size() - 1);
-  Assign(row, data);
+  Assign(row, Row::Make(kLongRow, long_.size() - 1, 0));
 }
 
-bool JournalTable::AppendWideKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends) {
-  WideKeptRow& wide = wide_.emplace_back();
-  wide.start = static_cast<std::uint32_t>(start);
-  for (std::size_t c = 0; c < ends.size(); ++c)
-    wide.ends[c] = static_cast<std::uint16_t>(ends[c]);
-  Row& row = rows_.emplace_back();
-  row.text = kWideKeptRow;
-  row.start = static_cast<std::uint32_t>(wide_.size() - 1);
+bool JournalTable::AppendWideKeptRow(std::size_t start, std::size_t last) {
+  wide_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(last)});
+  rows_.push_back(Row::Make(kWideKeptRow, wide_.size() - 1, 0));
   ++rows_in_text_[kWideKeptRow];
   return true;
 }
@@ -331,15 +333,12 @@ void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t
     CompactOwnText(size);
   if (own_.size() + size > kMaxTextOffset)
     throw ErrorReport(Ru("Ошибка: журнал слишком велик."));
-  Row data;
-  data.text = kOwnText;
-  data.start = static_cast<std::uint32_t>(own_.size());
-  for (std::size_t c = 0; c < fields.size(); ++c) {
-    own_ += fields[c];
-    data.ends[c] = static_cast<std::uint8_t>(own_.size() - data.start);
+  const std::size_t start = own_.size();
+  for (std::string_view f : fields) {
+    own_ += f;
     own_ += kSeparator;
   }
-  Assign(row, data);
+  Assign(row, Row::Make(kOwnText, start, size - 1));
 }
 
 // Rows set cell by cell leave their earlier versions behind in the own
@@ -347,10 +346,10 @@ void JournalTable::AppendOwnLine(int row, const EventFields& fields, std::size_t
 void JournalTable::CompactOwnText(std::size_t room) {
   std::string compact;
   for (Row& r : rows_) {
-    if (r.text != kOwnText)
+    if (r.Text() != kOwnText)
       continue;
-    const std::string_view line(own_.data() + r.start, r.ends[5] + 1u);
-    r.start = static_cast<std::uint32_t>(compact.size());
+    const std::string_view line(own_.data() + r.Start(), r.Last() + 1);
+    r = Row::Make(kOwnText, compact.size(), r.Last());
     compact += line;
   }
   own_ = std::move(compact);
@@ -370,7 +369,8 @@ void JournalTable::MoveKeptRowsToOwnText() {
     return;
   const std::shared_ptr<const LargeText> old = kept_;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    if (rows_[r].text != kKeptText && rows_[r].text != kWideKeptRow)
+    const TextKind text = rows_[r].Text();
+    if (text != kKeptText && text != kWideKeptRow)
       continue;
     EventFields fields;
     for (int c = 1; c < kColumns; ++c)
@@ -390,17 +390,18 @@ void JournalTable::CopyData(const JournalTable& source, int from, int to) {
     return;
   }
   const Row& data = source.rows_[static_cast<std::size_t>(from)];
-  bool shared = data.text == kEmptyRow || data.text == kHeaderRow || &source == this;
-  if (!shared && (data.text == kKeptText || data.text == kWideKeptRow)) {
+  const TextKind text = data.Text();
+  const bool shared = text == kEmptyRow || text == kHeaderRow || &source == this;
+  if (!shared && (text == kKeptText || text == kWideKeptRow)) {
     if (!HasKeptRows())
       kept_ = source.kept_;
     if (kept_ == source.kept_) {
-      Row copy = data;
-      if (data.text == kWideKeptRow) {
-        wide_.push_back(source.wide_[data.start]);
-        copy.start = static_cast<std::uint32_t>(wide_.size() - 1);
+      if (text == kWideKeptRow) {
+        wide_.push_back(source.wide_[data.Start()]);
+        Assign(to, Row::Make(kWideKeptRow, wide_.size() - 1, 0));
+      } else {
+        Assign(to, data);
       }
-      Assign(to, copy);
       return;
     }
   }

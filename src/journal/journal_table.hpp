@@ -5,12 +5,13 @@
 // The table is compact, so that an archive of a million events stays small:
 // a row's six data cells lie one after another in a byte buffer, each
 // followed by the separator "R" (exactly the row's event line in a journal
-// file), and the row itself is a few offsets into that buffer. A table
-// filled from a journal file points into the file's own bytes instead of
-// copying them, and a report table filled from it shares those bytes. The
-// number column is stored as a style (how many blanks precede the row
-// number), not as text, except for a number cell that was set to something
-// else.
+// file), and the row itself is five bytes: where that line starts and how
+// long it is. Where each cell ends is found in the line when a cell is
+// read. A table filled from a journal file points into the file's own bytes
+// instead of copying them, and a report table filled from it shares those
+// bytes. The number column is one style for the whole table (how many
+// blanks precede the row number), not text, except for number cells that
+// were set to something else.
 //
 // Cells are handed out as views. A view stays valid until the table is next
 // changed (or destroyed); reading cells does not change the table.
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,21 +78,17 @@ class JournalTable {
   void ReserveRows(int count);
   // Appends a row that points at an event line of the kept text: its cells
   // lie one after another from byte `start`, cell c ending at start +
-  // ends[c], each followed by "R". False, with nothing added, when such a
-  // row cannot point there (an empty or too long line, text beyond the
-  // kept one); SetData then takes it.
+  // ends[c], each followed by "R" and holding none. False, with nothing
+  // added, when such a row cannot point there (an empty line, text beyond
+  // the kept one); SetData then takes it.
   bool AppendKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends) {
     const std::size_t last = ends[5];
     if (!kept_ || last == kEmptyRowEnd || last > kMaxRowOffset || start > kMaxTextOffset ||
         start > kept_->size() || last >= kept_->size() - start)
       return false;
     if (last > kMaxShortRowOffset)
-      return AppendWideKeptRow(start, ends);
-    Row& row = rows_.emplace_back();
-    row.text = kKeptText;
-    row.start = static_cast<std::uint32_t>(start);
-    for (std::size_t c = 0; c < ends.size(); ++c)
-      row.ends[c] = static_cast<std::uint8_t>(ends[c]);
+      return AppendWideKeptRow(start, last);
+    rows_.push_back(Row::Make(kKeptText, start, last));
     ++rows_in_text_[kKeptText];
     return true;
   }
@@ -112,8 +110,8 @@ class JournalTable {
   // The longest event line a row can point at (longer ones are copied), and
   // the farthest into a text a row can start.
   static constexpr std::size_t kMaxRowOffset = 0xFFFF;
-  static constexpr std::size_t kMaxTextOffset = 0xFFFFFFFF;
-  // Rows of lines up to this long hold their cells' ends themselves.
+  static constexpr std::size_t kMaxTextOffset = (std::size_t{1} << 29) - 1;
+  // Rows of lines up to this long hold their length themselves.
   static constexpr std::size_t kMaxShortRowOffset = 0xFF;
 
  private:
@@ -128,51 +126,77 @@ class JournalTable {
     kWideKeptRow,
     kTextKinds
   };
+  // How a number cell reads: 0 to 3 blanks and the row number, nothing, or
+  // a text of its own.
   static constexpr std::uint8_t kNoNumber = 0xFF;
   static constexpr std::uint8_t kOwnNumber = 0xFE;
 
-  // One row, twelve bytes: where its event line starts, where each cell
-  // ends (relative to the start; cell c + 1 begins one byte after cell c
-  // ends), in which text it lies, and how its number reads. A line longer
-  // than kMaxShortRowOffset is a long or wide row, and `start` is then its
-  // place in `long_` or `wide_`.
+  // One row, five bytes: in which text its event line lies and where it
+  // starts there, and where its last cell ends (the line is one byte
+  // longer, its final "R"). A line longer than kMaxShortRowOffset is a long
+  // or wide row, and `start` is then its place in `long_` or `wide_`. The
+  // cells of the other kinds hold no "R", so a cell is found by counting
+  // separators.
   struct Row {
-    std::uint32_t start = 0;
-    std::array<std::uint8_t, 6> ends = {0, 1, 2, 3, 4, 5};
-    TextKind text = kEmptyRow;
-    std::uint8_t number = kNoNumber;
+    std::array<std::uint8_t, 5> bytes = {kEmptyRow, 0, 0, 0, kEmptyRowEnd};
+
+    static Row Make(TextKind text, std::size_t start, std::size_t last) {
+      Row row;
+      const std::uint32_t place = static_cast<std::uint32_t>(start) << 3 | text;
+      std::memcpy(row.bytes.data(), &place, sizeof place);
+      row.bytes[4] = static_cast<std::uint8_t>(last);
+      return row;
+    }
+    std::uint32_t Place() const {
+      std::uint32_t place;
+      std::memcpy(&place, bytes.data(), sizeof place);
+      return place;
+    }
+    TextKind Text() const { return static_cast<TextKind>(Place() & 7); }
+    std::size_t Start() const { return Place() >> 3; }
+    std::size_t Last() const { return bytes[4]; }
   };
   // A row of the kept text whose event line is too long for `Row`.
   struct WideKeptRow {
     std::uint32_t start = 0;
-    std::array<std::uint16_t, 6> ends{};
+    std::uint16_t last = 0;
   };
   // A row whose event line is copied into a text of its own: one too long
-  // for the other kinds, or one of medium length set cell by cell.
+  // for the other kinds, or one whose cells hold an "R".
   struct LongRow {
     std::string line;
     std::array<std::size_t, 6> ends{};
   };
 
-  bool AppendWideKeptRow(std::size_t start, const std::array<std::size_t, 6>& ends);
+  bool AppendWideKeptRow(std::size_t start, std::size_t last);
   void SetLongRow(int row, const EventFields& fields, std::size_t size);
   bool HasKeptRows() const {
     return rows_in_text_[kKeptText] + rows_in_text_[kWideKeptRow] != 0;
   }
-  const char* LineStart(const Row& row) const;
-  std::size_t CellEnd(const Row& row, int cell) const;  // cell 0..5
+  std::string_view Line(const Row& row) const;
   std::string_view NumberText(int row) const;
-  void Assign(int row, const Row& data);  // keeps the target's number
+  std::uint8_t NumberStyle(int row) const;
+  void Assign(int row, const Row& data);
   void AppendOwnLine(int row, const EventFields& fields, std::size_t size);
   void CompactOwnText(std::size_t room);
   void MoveKeptRowsToOwnText();
 
-  std::vector<Row, LargePageAllocator<Row>> rows_;
+  std::vector<Row, LargePageAllocator<Row, LargeUse::kGrown>> rows_;
   std::string own_;                               // rows set cell by cell
   std::shared_ptr<const LargeText> kept_;         // text given to KeepText
   std::vector<LongRow> long_;                     // rows copied one by one
   std::vector<WideKeptRow> wide_;                 // kept rows too long for `Row`
-  std::unordered_map<int, std::string> numbers_;  // number cells set to other texts
+  // Rows 1 up to numbered_end_ read as number_style_; number cells set
+  // otherwise are kept by row (the header's apart), with their text when it
+  // is their own.
+  struct NumberCell {
+    std::uint8_t style = kNoNumber;
+    std::string text;
+  };
+  std::uint8_t number_style_ = kNoNumber;
+  std::size_t numbered_end_ = 0;
+  NumberCell header_number_;
+  std::unordered_map<int, NumberCell> numbers_;
   // How many rows lie in each kind of text, by TextKind; only the counts of
   // the texts that can be let go (kept, own, long and wide kept rows) are used, and kept.
   std::array<std::size_t, kTextKinds> rows_in_text_{};

@@ -16,17 +16,19 @@ namespace {
 TEST(LargePages, BuffersOfEverySizeHoldTheirBytesAndGoBack) {
   const std::size_t sizes[] = {1, 4096, (256 << 10) - 1, 256 << 10, 700 << 10,
                                (1 << 20) + 1, (5 << 20) + 123};
-  for (const std::size_t size : sizes) {
-    char* data = static_cast<char*>(AllocateLarge(size));
-    std::memset(data, 0x5A, size);
-    EXPECT_EQ(data[0], 0x5A) << size;
-    EXPECT_EQ(data[size - 1], 0x5A) << size;
+  for (const LargeUse use : {LargeUse::kFilledWhole, LargeUse::kGrown}) {
+    for (const std::size_t size : sizes) {
+      char* data = static_cast<char*>(AllocateLarge(size, use));
+      std::memset(data, 0x5A, size);
+      EXPECT_EQ(data[0], 0x5A) << size;
+      EXPECT_EQ(data[size - 1], 0x5A) << size;
 #ifdef __linux__
-    if (size >= (256 << 10)) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % (2 << 20), 0u) << size;
-    }
+      if (size >= (256 << 10)) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % (2 << 20), 0u) << size;
+      }
 #endif
-    FreeLarge(data, size);
+      FreeLarge(data, size, use);
+    }
   }
 }
 
@@ -38,7 +40,7 @@ TEST(LargePages, ContainersGrowCopyAndKeepTheirContent) {
   EXPECT_EQ(copy.size(), 600000u);
   EXPECT_EQ(std::string_view(copy).substr(599994), "line\r\n");
 
-  std::vector<int, LargePageAllocator<int>> numbers;
+  std::vector<int, LargePageAllocator<int, LargeUse::kGrown>> numbers;
   for (int i = 0; i < 1000000; ++i)
     numbers.push_back(i);
   numbers.shrink_to_fit();

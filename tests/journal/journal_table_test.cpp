@@ -108,5 +108,36 @@ TEST(JournalTable, CellsSetOneByOneStayRightThroughManyEdits) {
   EXPECT_EQ(table.EventLine(8), "RRRRRR");
 }
 
+// A cell is found by counting separators in its row's line, so a cell that
+// holds "R" itself (which a journal file cannot tell apart) must still read
+// back as it was set, however it came into the table.
+TEST(JournalTable, CellsHoldingTheSeparatorReadBackAsSet) {
+  const auto text = std::make_shared<const LargeText>("1\r\nARBRCRDRERFRGR\r\n");
+  const std::string_view line(text->data() + 3, 14);
+  const EventFields spanning = {line.substr(0, 3), line.substr(4, 1),  line.substr(6, 1),
+                                line.substr(8, 1), line.substr(10, 1), line.substr(12, 1)};
+  JournalTable table;
+  table.KeepText(text);
+  table.SetRowCount(5);
+  table.SetData(1, spanning);  // views lying in the kept text
+  table.SetCell(kEventColumn, 2, "xRy");
+  table.SetCell(kSourceColumn, 2, "R");
+  table.CopyData(1, 3);
+  JournalTable other;
+  other.SetRowCount(2);
+  other.CopyData(table, 2, 1);
+  const EventFields row2 = {"", "", "xRy", "", "", "R"};
+  for (int c = 1; c < kColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    EXPECT_EQ(table.Cell(c, 1), spanning[i]) << c;
+    EXPECT_EQ(table.Cell(c, 3), spanning[i]) << c;
+    EXPECT_EQ(table.Cell(c, 2), row2[i]) << c;
+    EXPECT_EQ(other.Cell(c, 1), row2[i]) << c;
+  }
+  EXPECT_EQ(table.EventLine(1), line);
+  EXPECT_EQ(table.EventLine(2), "RRxRyRRRRR");
+  EXPECT_EQ(table.EventLine(4), "RRRRRR");
+}
+
 }  // namespace
 }  // namespace journex
