@@ -83,6 +83,10 @@ std::optional<std::string> Filled(Fill fill) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto text = std::make_shared<const LargeText>(reinterpret_cast<const char*>(data), size);
   const LineViews lines = SplitLineViews(*text);
+  const TextLines listed(*text);
+  fuzz::Require(listed.size() == lines.size(), "as many lines listed by their starts");
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    fuzz::Require(listed[i] == lines[i], "the same line listed by its start");
 
   bool accepted = false;
   const std::optional<std::string> check_error =

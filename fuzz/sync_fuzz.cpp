@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(result.merged.empty(), "nothing merged on a refusal");
     return 0;
   }
-  const Lines merged = test::LinesOf(result.merged);
+  const Lines merged = test::LinesOf(result.merged.Views());
   fuzz::Require(!merged.empty() && merged[0] == Decimal(static_cast<long long>(merged.size()) - 1),
                 "merged count line");
   // The journal's rows stand together, in order, in every join.

@@ -1,6 +1,5 @@
 #include "archive/archive_output.hpp"
 
-#include <span>
 
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
@@ -23,7 +22,7 @@ std::string SyncCompletedStatus() {
 namespace {
 
 // The first kept line (1-based) of a merged list (count line first).
-long long FirstKeptLine(const LineViews& merged, int archive_days) {
+long long FirstKeptLine(const MergedLines& merged, int archive_days) {
   const long long r = ReadCountLine(merged.at(0));
   long long dates = 0;
   std::string_view previous_key;
@@ -48,24 +47,31 @@ long long FirstKeptLine(const LineViews& merged, int archive_days) {
 
 }  // namespace
 
-bool WriteArchive(const LineViews& merged, const fs::path& folder, int archive_days,
+bool WriteArchive(const MergedLines& merged, const fs::path& folder, int archive_days,
                   bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written) {
   const long long first_kept = FirstKeptLine(merged, archive_days);
   const long long r = ReadCountLine(merged.at(0));
-  const std::span<const std::string_view> kept = std::span<const std::string_view>(merged).subspan(
-      static_cast<std::size_t>(first_kept), static_cast<std::size_t>(r - first_kept + 1));
+  // Lines first_kept to r of the list.
+  const std::size_t first = static_cast<std::size_t>(first_kept);
+  const long long kept = r - first_kept + 1;
+  if (kept > 0)
+    merged.at(static_cast<std::size_t>(r));
   if (!dialogs.Ask(ArchiveChangeQuestion()))
     return false;
   const fs::path archive_path = folder / kArchiveFileName;
   const fs::path report_name = ReportPathFor(kArchiveFileName, report_as_doc);
   const fs::path report_path = folder / report_name;
-  WriteFileSafely(archive_path, [kept](ByteOutput& out) {
-    out.AppendLine(Decimal(static_cast<long long>(kept.size())));
-    for (std::string_view line : kept)
-      out.AppendLine(line);
+  WriteFileSafely(archive_path, [&merged, first, kept](ByteOutput& out) {
+    out.AppendLine(Decimal(kept));
+    for (long long i = 0; i < kept; ++i)
+      out.AppendLine(merged[first + static_cast<std::size_t>(i)]);
   });
-  WriteFileSafely(report_path, [kept, &report_name](ByteOutput& out) {
-    AppendReportText(out, kept, ArchiveReportStyle(), PathText(report_name));
+  WriteFileSafely(report_path, [&merged, first, kept, &report_name](ByteOutput& out) {
+    AppendReportText(out, kept,
+                     [&merged, first](long long k) {
+                       return merged[first + static_cast<std::size_t>(k - 1)];
+                     },
+                     ArchiveReportStyle(), PathText(report_name));
   });
   if (written != nullptr)
     *written = {archive_path, report_path};

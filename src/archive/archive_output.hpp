@@ -34,7 +34,7 @@ struct ArchiveWritten {
 // count nor stop it. It stops at the first line met once the count exceeds
 // `archive_days`; the kept lines then start two lines below it. A line too
 // short to give its date key is an ErrorReport, before the question.
-bool WriteArchive(const LineViews& merged, const std::filesystem::path& folder, int archive_days,
+bool WriteArchive(const MergedLines& merged, const std::filesystem::path& folder, int archive_days,
                   bool report_as_doc, Dialogs& dialogs, ArchiveWritten* written = nullptr);
 
 struct SyncSettings {

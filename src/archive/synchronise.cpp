@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "files/input_limits.hpp"
@@ -13,23 +14,28 @@
 namespace journex {
 namespace {
 
-// A set of event lines and its bounds. A bound is taken from the nearest
-// line that is not a lost-events marker line (an archive trimmed to its
-// newest days can begin with one, and a marker has no timestamp); every
-// line, markers included, stays where it stands.
+// A set of event lines and its bounds: lines [offset, offset + count) of a
+// list. A bound is taken from the nearest line that is not a lost-events
+// marker line (an archive trimmed to its newest days can begin with one,
+// and a marker has no timestamp); every line, markers included, stays
+// where it stands.
+template <class List>
 struct EventSet {
-  std::span<const std::string_view> lines;
+  const List* list = nullptr;
+  std::size_t offset = 0;
+  std::size_t count = 0;
   std::size_t first = 0;  // index of the upper bound (oldest event)
   std::size_t last = 0;   // index of the lower bound (newest event)
 
-  std::string_view First() const { return lines[first]; }
-  std::string_view Last() const { return lines[last]; }
+  std::string_view Line(std::size_t i) const { return (*list)[offset + i]; }
+  std::string_view First() const { return Line(first); }
+  std::string_view Last() const { return Line(last); }
 
   bool Contains(std::string_view line) const { return PositionOf(line) != 0; }
   // 1-based position of the first identical line, 0 when absent.
   std::size_t PositionOf(std::string_view line) const {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i] == line)
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Line(i) == line)
         return i + 1;
     }
     return 0;
@@ -45,15 +51,17 @@ bool IsMarkerLine(std::string_view line) {
                     Ru(" содержит только строки возможной потери событий, без даты и времени."));
 }
 
-EventSet BoundedSet(std::span<const std::string_view> lines, const std::string& where) {
-  EventSet set{lines};
+template <class List>
+EventSet<List> BoundedSet(const List& list, std::size_t offset, std::size_t count,
+                          const std::string& where) {
+  EventSet<List> set{&list, offset, count};
   std::size_t first = 0;
-  while (first < lines.size() && IsMarkerLine(lines[first]))
+  while (first < count && IsMarkerLine(set.Line(first)))
     ++first;
-  if (first == lines.size())
+  if (first == count)
     FailNoEvents(where);
-  std::size_t last = lines.size() - 1;
-  while (IsMarkerLine(lines[last]))
+  std::size_t last = count - 1;
+  while (IsMarkerLine(set.Line(last)))
     --last;
   set.first = first;
   set.last = last;
@@ -118,7 +126,8 @@ std::string_view Keep(SyncResult& result, std::string text) {
 // The case of the case table, tested in its order: F-last in the journal,
 // F-first in the journal, J-last in the file, J-first in the file, then the
 // time conditions.
-int DecideCase(const EventSet& j, const EventSet& f) {
+template <class J, class F>
+int DecideCase(const EventSet<J>& j, const EventSet<F>& f) {
   const std::string_view jf = j.First(), jl = j.Last(), ff = f.First(), fl = f.Last();
   if (j.Contains(fl)) {
     if (j.Contains(ff))
@@ -155,73 +164,70 @@ int DecideCase(const EventSet& j, const EventSet& f) {
   return 23;
 }
 
-// The merged list is built in the file's own list of lines, which it
-// replaces: a million-line archive is then listed once, not twice.
-SyncResult Merge(const JournalTable& journal, LineViews file_lines, SyncResult result,
+// The merged list is made of runs: the file's lines are listed once, by
+// where they begin, and not copied.
+SyncResult Merge(const JournalTable& journal, std::string_view file_text, SyncResult result,
                  Dialogs& dialogs) {
-  if (!CheckJournalFile(file_lines))
+  const auto file_lines = std::make_shared<const TextLines>(file_text);
+  if (!CheckJournalText(file_text))
     return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0, {}};
 
-  const long long b = ReadCountLine(file_lines[0]);
-  const long long present = static_cast<long long>(file_lines.size()) - 1;
+  const long long b = ReadCountLine((*file_lines)[0]);
+  const long long present = static_cast<long long>(file_lines->size()) - 1;
   if (b < 1 || b > present) {
     throw ErrorReport(Ru("Ошибка: в указанном файле указано событий: ") + Decimal(b) +
                       Ru(", а строк событий в нем ") + Decimal(present) + ".");
   }
 
   const LineViews journal_lines = CopiedLines(JournalEventLines(journal), result);
-  const EventSet j = BoundedSet(journal_lines, JournalName());
-  const EventSet f = BoundedSet(
-      std::span<const std::string_view>(file_lines).subspan(1, static_cast<std::size_t>(b)),
-      Ru("указанный файл"));
+  const auto j = BoundedSet(journal_lines, 0, journal_lines.size(), JournalName());
+  const auto f =
+      BoundedSet(*file_lines, 1, static_cast<std::size_t>(b), Ru("указанный файл"));
 
   if (!NotLater(f.First(), f.Last()))
     return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0, {}};
 
   const int sync_case = DecideCase(j, f);
-  const std::size_t fn = f.lines.size();
-  // File line i (0-based) of the set stands at file_lines[1 + i]; the count
-  // line's place holds the count once it is known.
-  LineViews& merged = file_lines;
-  const auto file_line = [&merged](std::size_t i) {
-    return merged.begin() + static_cast<std::ptrdiff_t>(1 + i);
-  };
+  const std::size_t fn = f.count;
+  // File line i (0-based) of the set stands at file_lines[1 + i].
+  MergedLines merged;
+  std::string_view count_line;  // its place, filled once the count is known
+  merged.AppendViews(std::span<const std::string_view>(&count_line, 1));
   switch (sync_case) {
     case 5: {  // overlap, file first: file lines before J-first, then the journal
       const std::size_t p = f.PositionOf(j.First());
-      merged.erase(file_line(p - 1), merged.end());
-      merged.insert(merged.end(), j.lines.begin(), j.lines.end());
+      merged.AppendFileLines(file_lines, 1, p - 1);
+      merged.AppendViews(journal_lines);
       break;
     }
     case 10: {  // overlap, journal first: the journal, then file lines after J-last
       const std::size_t q = f.PositionOf(j.Last());
-      merged.erase(file_line(fn), merged.end());
-      merged.erase(file_line(0), file_line(q));
-      merged.insert(file_line(0), j.lines.begin(), j.lines.end());
+      merged.AppendViews(journal_lines);
+      merged.AppendFileLines(file_lines, 1 + q, fn - q);
       break;
     }
     case 18: {  // gap, file first
       if (!dialogs.Ask(GapQuestion()))
         return {SyncResult::kEnded, {}, {}, sync_case, {}};
       const std::string_view marker = Keep(result, LostEventsMarkerLine(f.Last(), j.First()));
-      merged.erase(file_line(fn), merged.end());
-      merged.push_back(marker);
-      merged.insert(merged.end(), j.lines.begin(), j.lines.end());
+      merged.AppendFileLines(file_lines, 1, fn);
+      merged.AppendViews(std::span<const std::string_view>(&marker, 1));
+      merged.AppendViews(journal_lines);
       break;
     }
     case 23: {  // gap, journal first
       if (!dialogs.Ask(GapQuestion()))
         return {SyncResult::kEnded, {}, {}, sync_case, {}};
       const std::string_view marker = Keep(result, LostEventsMarkerLine(j.Last(), f.First()));
-      merged.erase(file_line(fn), merged.end());
-      merged.insert(file_line(0), marker);
-      merged.insert(file_line(0), j.lines.begin(), j.lines.end());
+      merged.AppendViews(journal_lines);
+      merged.AppendViews(std::span<const std::string_view>(&marker, 1));
+      merged.AppendFileLines(file_lines, 1, fn);
       break;
     }
     default:
       return Refuse(sync_case);
   }
-  merged[0] = Keep(result, Decimal(static_cast<long long>(merged.size() - 1)));
+  merged.SetFirst(Keep(result, Decimal(static_cast<long long>(merged.size() - 1))));
   result.merged = std::move(merged);
   result.kind = SyncResult::kMerged;
   result.sync_case = sync_case;
@@ -316,9 +322,56 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const LargeText> file_text,
                          Dialogs& dialogs) {
   SyncResult result;
-  LineViews lines = SplitLineViews(*file_text);
+  const std::string_view text = *file_text;
   result.texts.push_back(std::move(file_text));
-  return Merge(journal, std::move(lines), std::move(result), dialogs);
+  return Merge(journal, text, std::move(result), dialogs);
+}
+
+void MergedLines::AppendViews(std::span<const std::string_view> lines) {
+  if (lines.empty())
+    return;
+  runs_.push_back({size_ + lines.size(), false, views_.size()});
+  views_.insert(views_.end(), lines.begin(), lines.end());
+  size_ += lines.size();
+}
+
+void MergedLines::AppendFileLines(std::shared_ptr<const TextLines> file, std::size_t first,
+                                  std::size_t count) {
+  if (count == 0)
+    return;
+  file_ = std::move(file);
+  runs_.push_back({size_ + count, true, first});
+  size_ += count;
+}
+
+void MergedLines::SetFirst(std::string_view line) {
+  views_.at(0) = line;
+}
+
+std::string_view MergedLines::operator[](std::size_t k) const {
+  std::size_t begin = 0;
+  for (const Run& run : runs_) {
+    if (k < run.end) {
+      const std::size_t i = run.first + (k - begin);
+      return run.in_file ? (*file_)[i] : views_[i];
+    }
+    begin = run.end;
+  }
+  return {};
+}
+
+std::string_view MergedLines::at(std::size_t k) const {
+  if (k >= size_)
+    throw std::out_of_range("MergedLines::at");
+  return (*this)[k];
+}
+
+LineViews MergedLines::Views() const {
+  LineViews lines;
+  lines.reserve(size_);
+  for (std::size_t k = 0; k < size_; ++k)
+    lines.push_back((*this)[k]);
+  return lines;
 }
 
 SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
@@ -328,7 +381,7 @@ SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
 
   {
     const LineViews journal_lines = JournalEventLines(journal);
-    const EventSet j = BoundedSet(journal_lines, JournalName());
+    const auto j = BoundedSet(journal_lines, 0, journal_lines.size(), JournalName());
     if (!NotLater(j.First(), j.Last()))
       return {SyncResult::kRefused, JournalNotChronologicalMessage(), {}, 0, {}};
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,44 @@ std::string MessageOfCase(int sync_case);
 // the older set) and `later` (the oldest event of the newer set).
 std::string LostEventsMarkerLine(std::string_view earlier, std::string_view later);
 
+// The merged list: the count line, then runs of lines, each either lines
+// of the chosen file, listed by where they begin, or lines held as views
+// (the journal's, a marker line). An archive of a million lines is listed
+// in 4 MB instead of a view's 16 bytes a line.
+class MergedLines {
+ public:
+  MergedLines() = default;
+  // Every line given as a view.
+  explicit MergedLines(const LineViews& lines) { AppendViews(lines); }
+
+  void AppendViews(std::span<const std::string_view> lines);
+  // Lines [first, first + count) of `file`, which every run of the list
+  // shares.
+  void AppendFileLines(std::shared_ptr<const TextLines> file, std::size_t first,
+                       std::size_t count);
+  // Puts `line` in place of the first line, which must be a view.
+  void SetFirst(std::string_view line);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view operator[](std::size_t k) const;
+  // std::out_of_range beyond the list.
+  std::string_view at(std::size_t k) const;
+  // Every line as a view.
+  LineViews Views() const;
+
+ private:
+  struct Run {
+    std::size_t end;    // one past its last line in the list
+    bool in_file;       // lines of file_, or of views_
+    std::size_t first;  // its first line there
+  };
+  std::shared_ptr<const TextLines> file_;
+  LineViews views_;
+  std::vector<Run> runs_;
+  std::size_t size_ = 0;
+};
+
 struct SyncResult {
   enum Kind {
     kMerged,   // `merged` holds the merged list
@@ -43,9 +82,9 @@ struct SyncResult {
   };
   Kind kind = kEnded;
   std::string message;
-  // The merged list (count line first) as views into `texts`: the chosen
+  // The merged list (count line first), lying in `texts`: the chosen
   // file's lines are not copied.
-  LineViews merged;
+  MergedLines merged;
   int sync_case = 0;  // 1 to 23 once the case table was reached
   std::vector<std::shared_ptr<const void>> texts;
 };

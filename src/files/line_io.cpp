@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #include "base/error.hpp"
@@ -93,6 +95,34 @@ LineViews SplitLineViews(std::string_view bytes) {
     }
   }
   return lines;
+}
+
+TextLines::TextLines(std::string_view text) : text_(text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("TextLines: a text of 4 GB or more");
+  // Room for lines of sixteen bytes and more, as SplitLineViews takes; the
+  // pages not reached are never touched.
+  starts_.reserve(std::min(text.size() / 16 + 2, kMaxFileLines + 1));
+  ByteScanner<'\r', '\n', '\0'> scanner(text);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t at = scanner.Next();
+    if (at < text.size() && text[at] == '\0' && at == start)
+      break;
+    if (starts_.size() == kMaxFileLines)
+      throw LineLimitReached();
+    starts_.push_back(static_cast<std::uint32_t>(start));
+    if (at == text.size() || text[at] == '\0') {
+      start = at;  // no line end: the last line ends here
+      break;
+    }
+    start = at + 1;
+    if (text[at] == '\r' && start < text.size() && text[start] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++start;
+    }
+  }
+  starts_.push_back(static_cast<std::uint32_t>(start));
 }
 
 namespace {

@@ -46,6 +46,31 @@ class LineCursor {
 Lines SplitLines(std::string_view bytes);
 LineViews SplitLineViews(std::string_view bytes);
 
+// The lines SplitLineViews gives, listed by where each begins in the text
+// (four bytes a line instead of a view's sixteen): a line ends where the
+// next begins, less its line end. The text must outlive the list and be
+// under 4 GB; LineLimitReached beyond kMaxFileLines lines.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text);
+  std::size_t size() const { return starts_.size() - 1; }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = starts_[i];
+    std::size_t end = starts_[i + 1];
+    if (end > begin && text_[end - 1] == '\n')
+      --end;
+    if (end > begin && text_[end - 1] == '\r')
+      --end;
+    return text_.substr(begin, end - begin);
+  }
+
+ private:
+  std::string_view text_;
+  // Where each line begins, and one more: where a line after the last
+  // would begin (or where the last ends, when nothing ends it).
+  std::vector<std::uint32_t, LargePageAllocator<std::uint32_t, LargeUse::kGrown>> starts_;
+};
+
 // The whole content of a file; ErrorReport naming the file when it cannot
 // be read, or holds more than `max_bytes` (checked before reading, and
 // again while reading a file that grows). ReadLines also refuses a file of

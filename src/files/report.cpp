@@ -187,6 +187,12 @@ void AppendReportText(ByteOutput& out, std::span<const std::string_view> event_l
       [event_lines](long long k) { return event_lines[static_cast<std::size_t>(k - 1)]; });
 }
 
+void AppendReportText(ByteOutput& out, long long count,
+                      const std::function<std::string_view(long long)>& event_line_at,
+                      const ReportStyle& style, std::string_view report_path_text) {
+  AppendReportRows(out, style, report_path_text, count, event_line_at);
+}
+
 void WriteReportFile(const fs::path& path, const JournalTable& table, const ReportStyle& style,
                      std::string_view report_path_text) {
   WriteFileSafely(path,

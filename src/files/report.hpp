@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ void AppendReportRow(ByteOutput& out, long long number, std::string_view event_l
 void AppendReportText(ByteOutput& out, const JournalTable& table, const ReportStyle& style,
                       std::string_view report_path_text);
 void AppendReportText(ByteOutput& out, std::span<const std::string_view> event_lines,
+                      const ReportStyle& style, std::string_view report_path_text);
+// The same of `count` event lines, line k (1 to count) given by
+// event_line_at(k).
+void AppendReportText(ByteOutput& out, long long count,
+                      const std::function<std::string_view(long long)>& event_line_at,
                       const ReportStyle& style, std::string_view report_path_text);
 // Writes the report of the table's rows through the safe writer.
 void WriteReportFile(const std::filesystem::path& path, const JournalTable& table,

@@ -47,7 +47,7 @@ void PrepareArchive(const fs::path& dir) {
   const Lines archive = FileLines(OldEvents());
   test::SyncUser yes;
   yes.answers = {true};  // the archive change
-  WriteArchive(LineViews(archive.begin(), archive.end()), dir, 366, true, yes);
+  WriteArchive(MergedLines(LineViews(archive.begin(), archive.end())), dir, 366, true, yes);
   WriteLines(dir / "copy.mes", archive);
 }
 

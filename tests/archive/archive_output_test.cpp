@@ -20,8 +20,8 @@ using test::SyncUser;
 const std::string kMarker = Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R");
 
 // The merged list (count line first) as the synchronisation hands it on.
-LineViews ViewsOf(const Lines& merged) {
-  return LineViews(merged.begin(), merged.end());
+MergedLines ViewsOf(const Lines& merged) {
+  return MergedLines(LineViews(merged.begin(), merged.end()));
 }
 
 // The archive's report as written for these archive lines (count line
@@ -141,7 +141,7 @@ TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
 
 TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
   const Lines merged = FileLines({OnDay(1, 1)});
-  const LineViews views = ViewsOf(merged);
+  const MergedLines views = ViewsOf(merged);
   {
     // The report cannot be written: the new archive stays, the error names
     // the report.

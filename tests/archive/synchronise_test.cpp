@@ -95,7 +95,7 @@ TEST(Synchronise, EveryCaseOfTheCaseTable) {
       EXPECT_TRUE(dialogs.questions.empty());
     } else {
       EXPECT_EQ(result.kind, SyncResult::kMerged) << "case " << c.sync_case;
-      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << "case " << c.sync_case;
+      EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(c.merged)) << "case " << c.sync_case;
       EXPECT_TRUE(MessageOfCase(c.sync_case).empty());
     }
   }
@@ -167,7 +167,7 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
     const SyncResult result =
         MergeWithFile(JournalOf(j.journal), SharedTextOfLines(FileLines(j.file)), dialogs);
     ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
-    EXPECT_EQ(LinesOf(result.merged), FileLines(j.merged)) << j.name;
+    EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(j.merged)) << j.name;
   }
 }
 
@@ -263,7 +263,7 @@ TEST(Synchronise, FirstQuestionAndFileChoice) {
   std::filesystem::path chosen;
   const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
   EXPECT_EQ(merged.sync_case, 5);
-  EXPECT_EQ(LinesOf(merged.merged), FileLines({Ev(1), Ev(2), Ev(3)}));
+  EXPECT_EQ(LinesOf(merged.merged.Views()), FileLines({Ev(1), Ev(2), Ev(3)}));
   EXPECT_EQ(chosen, dir / "f.mes");
 }
 
@@ -327,7 +327,7 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
         MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
     EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
-      EXPECT_EQ(LinesOf(result.merged), FileLines(c.merged)) << c.name;
+      EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(c.merged)) << c.name;
     }
   }
   // The journal's own order test skips the marker row too.

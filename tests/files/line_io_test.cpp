@@ -139,5 +139,23 @@ TEST(LineIo, AProducerThatFailsHalfWayLeavesThePreviousFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// Lines listed by where they begin end where the next begins, less the
+// line end: the same lines as the views, whatever ends them.
+TEST(LineIo, LinesListedByTheirStartsAreTheViewsLines) {
+  using namespace std::string_view_literals;
+  const std::string_view texts[] = {
+      ""sv,         "a"sv,          "a\r\nb"sv,       "a\rb\n"sv,       "a\n\r"sv,
+      "\r\n\r\n"sv, "ab\r\0cd"sv,   "ab\0"sv,         "\0ab"sv,         "a\r\r\nb"sv,
+      "x\n\n"sv,    "\r"sv,          "count\r\nAR\r\n"sv, "last\r\n\0\r\n"sv,
+  };
+  for (const std::string_view text : texts) {
+    const LineViews views = SplitLineViews(text);
+    const TextLines lines(text);
+    ASSERT_EQ(lines.size(), views.size()) << ::testing::PrintToString(std::string(text));
+    for (std::size_t i = 0; i < views.size(); ++i)
+      EXPECT_EQ(lines[i], views[i]) << ::testing::PrintToString(std::string(text)) << " " << i;
+  }
+}
+
 }  // namespace
 }  // namespace journex
