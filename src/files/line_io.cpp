@@ -69,31 +69,46 @@ Lines SplitLines(std::string_view bytes) {
   return lines;
 }
 
+namespace {
+
+// The lines LineCursor gives, found with one scan for the line ends and the
+// NUL that ends the text: calls line(start, end) for each (LineLimitReached
+// beyond kMaxFileLines) and returns where a line after the last would
+// begin, or where the last ends when nothing ends it.
+template <class Line>
+std::size_t EachLine(std::string_view text, Line line) {
+  ByteScanner<'\r', '\n', '\0'> scanner(text);
+  std::size_t start = 0;
+  std::size_t count = 0;
+  while (start < text.size()) {
+    const std::size_t at = scanner.Next();
+    if (at < text.size() && text[at] == '\0' && at == start)
+      break;
+    if (count++ == kMaxFileLines)
+      throw LineLimitReached();
+    line(start, at);
+    if (at == text.size() || text[at] == '\0')
+      return at;
+    start = at + 1;
+    if (text[at] == '\r' && start < text.size() && text[start] == '\n') {
+      scanner.Next();  // the LF of this CR LF
+      ++start;
+    }
+  }
+  return start;
+}
+
+}  // namespace
+
 LineViews SplitLineViews(std::string_view bytes) {
-  // The lines LineCursor gives, found with one scan for the line ends and
-  // the NUL that ends the text.
   LineViews lines;
   // Room for lines of sixteen bytes and more (an event line is about
   // seventy) taken at once: a list grown step by step would be copied and
   // its fresh memory touched again at every step.
   lines.reserve(std::min(bytes.size() / 16 + 1, kMaxFileLines + 1));
-  ByteScanner<'\r', '\n', '\0'> scanner(bytes);
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t at = scanner.Next();
-    if (at < bytes.size() && bytes[at] == '\0' && at == start)
-      break;
-    if (lines.size() == kMaxFileLines)
-      throw LineLimitReached();
-    lines.push_back(bytes.substr(start, at - start));
-    if (at == bytes.size() || bytes[at] == '\0')
-      break;
-    start = at + 1;
-    if (bytes[at] == '\r' && start < bytes.size() && bytes[start] == '\n') {
-      scanner.Next();  // the LF of this CR LF
-      ++start;
-    }
-  }
+  EachLine(bytes, [&lines, bytes](std::size_t start, std::size_t end) {
+    lines.push_back(bytes.substr(start, end - start));
+  });
   return lines;
 }
 
@@ -103,26 +118,10 @@ TextLines::TextLines(std::string_view text) : text_(text) {
   // Room for lines of sixteen bytes and more, as SplitLineViews takes; the
   // pages not reached are never touched.
   starts_.reserve(std::min(text.size() / 16 + 2, kMaxFileLines + 1));
-  ByteScanner<'\r', '\n', '\0'> scanner(text);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t at = scanner.Next();
-    if (at < text.size() && text[at] == '\0' && at == start)
-      break;
-    if (starts_.size() == kMaxFileLines)
-      throw LineLimitReached();
+  const std::size_t after_last = EachLine(text, [this](std::size_t start, std::size_t) {
     starts_.push_back(static_cast<std::uint32_t>(start));
-    if (at == text.size() || text[at] == '\0') {
-      start = at;  // no line end: the last line ends here
-      break;
-    }
-    start = at + 1;
-    if (text[at] == '\r' && start < text.size() && text[start] == '\n') {
-      scanner.Next();  // the LF of this CR LF
-      ++start;
-    }
-  }
-  starts_.push_back(static_cast<std::uint32_t>(start));
+  });
+  starts_.push_back(static_cast<std::uint32_t>(after_last));
 }
 
 namespace {
