@@ -1,6 +1,5 @@
 #include "archive/archive_output.hpp"
 
-
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
 #include "base/text.hpp"
