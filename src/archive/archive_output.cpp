@@ -1,8 +1,8 @@
 #include "archive/archive_output.hpp"
 
+#include "base/text.hpp"
 #include "files/journal_file.hpp"
 #include "files/report.hpp"
-#include "base/text.hpp"
 #include "journal/timestamp.hpp"
 
 namespace journex {
@@ -60,18 +60,24 @@ bool WriteArchive(const MergedLines& merged, const fs::path& folder, int archive
   const fs::path archive_path = folder / kArchiveFileName;
   const fs::path report_name = ReportPathFor(kArchiveFileName, report_as_doc);
   const fs::path report_path = folder / report_name;
-  WriteFileSafely(archive_path, [&merged, first, kept](ByteOutput& out) {
-    out.AppendLine(Decimal(kept));
-    for (long long i = 0; i < kept; ++i)
-      out.AppendLine(merged[first + static_cast<std::size_t>(i)]);
-  });
-  WriteFileSafely(report_path, [&merged, first, kept, &report_name](ByteOutput& out) {
-    AppendReportText(out, kept,
-                     [&merged, first](long long k) {
-                       return merged[first + static_cast<std::size_t>(k - 1)];
-                     },
-                     ArchiveReportStyle(), PathText(report_name));
-  });
+  const FileToWrite files[] = {
+      {archive_path,
+       [&merged, first, kept](ByteOutput& out) {
+         out.AppendLine(Decimal(kept));
+         for (long long i = 0; i < kept; ++i)
+           out.AppendLine(merged[first + static_cast<std::size_t>(i)]);
+       }},
+      {report_path,
+       [&merged, first, kept, &report_name](ByteOutput& out) {
+         AppendReportText(
+             out, kept,
+             [&merged, first](long long k) {
+               return merged[first + static_cast<std::size_t>(k - 1)];
+             },
+             ArchiveReportStyle(), PathText(report_name));
+       }},
+  };
+  WriteFilesSafely(files);
   if (written != nullptr)
     *written = {archive_path, report_path};
   return true;

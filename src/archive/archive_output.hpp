@@ -24,10 +24,11 @@ struct ArchiveWritten {
 
 // Trims the merged list (count line first) to its newest `archive_days`
 // event dates, asks before changing the archive (No: returns false and
-// writes nothing), writes the archive file and then its report (in
+// writes nothing), writes the archive file and its report (in
 // ArchiveReportStyle, titled with the report's file name) into `folder`.
 // A failed write leaves that file's previous content and raises
-// ErrorReport; the archive is written first.
+// ErrorReport; the archive goes in place first (the two are written at
+// the same time, WriteFilesSafely).
 //
 // The trimming walks from the newest line back, counting changes of the
 // date key between lines that are not lost-events markers; markers neither

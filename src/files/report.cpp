@@ -120,37 +120,54 @@ fs::path ReportPathFor(const fs::path& journal, bool report_as_doc) {
   return report;
 }
 
-void AppendReportRow(ByteOutput& out, long long number, std::string_view event_line,
-                     const ReportStyle& style) {
-  char digits[24];
-  const auto printed = std::to_chars(digits, digits + sizeof digits, number);
-  const std::string_view number_text(digits, static_cast<std::size_t>(printed.ptr - digits));
-  const std::string_view suffix = style.number_suffix(number_text.size());
-  out.Append(number_text);
-  out.Append(suffix);
-  std::size_t length = number_text.size() + suffix.size();
+namespace {
+
+// The most bytes a row of `event_line` can take: the number and its
+// suffix, the line's fields, the blanks up to the last column stop (at
+// most that column, whatever the fields) and the line end.
+std::size_t RowRoom(std::string_view event_line, const ReportStyle& style) {
+  return 32 + event_line.size() + style.stops.back() + 2;
+}
+
+// One report row written at `at`, which has RowRoom of space; returns
+// its end.
+char* PutReportRow(char* at, long long number, std::string_view event_line,
+                   const ReportStyle& style) {
+  char* const row = at;
+  at = std::to_chars(at, at + 24, number).ptr;
+  const std::string_view suffix = style.number_suffix(static_cast<std::size_t>(at - row));
+  std::memcpy(at, suffix.data(), suffix.size());
+  at += suffix.size();
   // The fields between separators are copied whole; a separator pads the
   // row to its column stop.
-  const char* at = event_line.data();
-  const char* const end = at + event_line.size();
+  const char* from = event_line.data();
+  const char* const end = from + event_line.size();
   std::size_t separators = 0;
-  while (at != end) {
-    const void* found = std::memchr(at, kSeparator, static_cast<std::size_t>(end - at));
+  while (from != end) {
+    const void* found = std::memchr(from, kSeparator, static_cast<std::size_t>(end - from));
     const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-    out.Append(std::string_view(at, static_cast<std::size_t>(stop - at)));
-    length += static_cast<std::size_t>(stop - at);
+    std::memcpy(at, from, static_cast<std::size_t>(stop - from));
+    at += stop - from;
     if (stop == end)
       break;
-    at = stop + 1;
+    from = stop + 1;
     ++separators;
     if (separators <= style.stops.size()) {
-      const std::size_t column = style.stops[separators - 1];
-      if (length < column) {
-        out.AppendBlanks(column - length);
-        length = column;
+      char* const column = row + style.stops[separators - 1];
+      if (at < column) {
+        std::memset(at, ' ', static_cast<std::size_t>(column - at));
+        at = column;
       }
     }
   }
+  return at;
+}
+
+}  // namespace
+
+void AppendReportRow(ByteOutput& out, long long number, std::string_view event_line,
+                     const ReportStyle& style) {
+  out.Taken(PutReportRow(out.Room(RowRoom(event_line, style)), number, event_line, style));
 }
 
 namespace {
@@ -167,8 +184,11 @@ void AppendReportRows(ByteOutput& out, const ReportStyle& style, std::string_vie
   for (const std::string& line : ReportHead(style, report_path_text))
     out.AppendLine(line);
   for (long long k = 1; k <= n; ++k) {
-    AppendReportRow(out, k, event_line_at(k), style);
-    out.AppendLineEnd();
+    const std::string_view event_line = event_line_at(k);
+    char* at = PutReportRow(out.Room(RowRoom(event_line, style)), k, event_line, style);
+    *at++ = '\r';
+    *at++ = '\n';
+    out.Taken(at);
   }
 }
 

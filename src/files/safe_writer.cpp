@@ -1,9 +1,14 @@
 #include "files/safe_writer.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/platform.hpp"
@@ -47,27 +52,149 @@ void ByteOutput::Flush() {
   }
 }
 
-void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
+namespace {
+
+// The file a path names: a link is written through to the file it names
+// rather than replaced. False when the link cannot be followed.
+bool ResolveTarget(const fs::path& requested, fs::path& target) {
   std::error_code ec;
-  fs::path target = requested;
-  // Write through a link to the file it names rather than replacing the link.
+  target = requested;
   if (fs::is_symlink(target, ec)) {
     target = fs::weakly_canonical(target, ec);
     if (ec)
-      FailWrite(requested);
+      return false;
   }
-  // A name that an earlier program with this process's id left behind is
-  // passed over.
+  return true;
+}
+
+// A temporary name beside `target` that no file has: a name that an
+// earlier program with this process's id left behind is passed over.
+fs::path FreeTemporaryName(const fs::path& target) {
+  std::error_code ec;
   fs::path temp = TemporaryNameBeside(target);
   for (int tries = 0; tries < 100 && fs::exists(fs::symlink_status(temp, ec)); ++tries)
     temp = TemporaryNameBeside(target);
-  const bool replaced = ReplaceFileContents(temp, target, [&produce](const FileWrite& write) {
+  return temp;
+}
+
+bool WriteTemporary(const fs::path& temp, const fs::path& target,
+                    const std::function<void(ByteOutput&)>& produce) {
+  return WriteNewFile(temp, target, [&produce](const FileWrite& write) {
     ByteOutput out(write);
     produce(out);
     out.Flush();
   });
-  if (!replaced)
+}
+
+// Puts a written temporary file in place of its target and makes that
+// durable.
+bool Replace(const fs::path& temp, const fs::path& target) {
+  if (testing::before_replacing_file != nullptr)
+    testing::before_replacing_file(target);
+  if (!PutInPlace(temp, target))
+    return false;
+  FlushFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
+  return true;
+}
+
+// Files written at the same time and put in place in their order: each
+// waits for its turn, which comes once every file before it has had its
+// own, and goes in place only when the file before it did.
+class WritingTogether {
+ public:
+  explicit WritingTogether(std::span<const FileToWrite> files)
+      : files_(files), ends_(files.size()) {}
+
+  void Write(std::size_t i) {
+    End& end = ends_[i];
+    fs::path target;
+    fs::path temp;
+    bool written = false;
+    try {
+      if (ResolveTarget(files_[i].path, target)) {
+        temp = FreeTemporaryName(target);
+        written = WriteTemporary(temp, target, files_[i].produce);
+      }
+    } catch (...) {
+      end.error = std::current_exception();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_.wait(lock, [this, i] { return turns_done_ == i; });
+    const bool previous_in_place = i == 0 || ends_[i - 1].in_place;
+    lock.unlock();
+    if (written) {
+      try {
+        if (previous_in_place) {
+          end.in_place = Replace(temp, target);
+        } else {
+          std::error_code ec;
+          fs::remove(temp, ec);
+        }
+      } catch (...) {
+        end.error = std::current_exception();
+      }
+    }
+    lock.lock();
+    ++turns_done_;
+    turn_.notify_all();
+  }
+
+  // The first file not in place, or the number of files.
+  std::size_t FirstNotInPlace() const {
+    std::size_t i = 0;
+    while (i < ends_.size() && ends_[i].in_place)
+      ++i;
+    return i;
+  }
+  std::exception_ptr ErrorOf(std::size_t i) const { return ends_[i].error; }
+
+ private:
+  struct End {
+    bool in_place = false;
+    std::exception_ptr error;  // thrown by its `produce`
+  };
+  std::span<const FileToWrite> files_;
+  std::vector<End> ends_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::size_t turns_done_ = 0;
+};
+
+}  // namespace
+
+void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
+  fs::path target;
+  if (!ResolveTarget(requested, target))
     FailWrite(requested);
+  const fs::path temp = FreeTemporaryName(target);
+  if (!WriteTemporary(temp, target, produce) || !Replace(temp, target))
+    FailWrite(requested);
+}
+
+void WriteFilesSafely(std::span<const FileToWrite> files) {
+  if (files.empty())
+    return;
+  WritingTogether together(files);
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> on_this_thread{0};
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    try {
+      threads.emplace_back([&together, i] { together.Write(i); });
+    } catch (const std::system_error&) {
+      on_this_thread.push_back(i);
+    }
+  }
+  for (std::size_t i : on_this_thread)
+    together.Write(i);
+  for (std::thread& thread : threads)
+    thread.join();
+  const std::size_t first = together.FirstNotInPlace();
+  if (first == files.size())
+    return;
+  if (const std::exception_ptr error = together.ErrorOf(first))
+    std::rethrow_exception(error);
+  for (std::size_t i = first; i < files.size(); ++i)
+    WriteFileSafely(files[i].path, files[i].produce);
 }
 
 void IgnoreFileSizeLimitSignal() {

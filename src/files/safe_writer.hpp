@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,17 @@ class ByteOutput {
     Append(line);
     AppendLineEnd();
   }
+  // Room for `count` more bytes, written through the pointer returned;
+  // Taken(end) then keeps what was written before `end` and drops the
+  // rest of the room. Nothing may be appended in between.
+  char* Room(std::size_t count) {
+    if (sink_ && buffer_.size() + count > kBlock)
+      Flush();
+    const std::size_t size = buffer_.size();
+    buffer_.resize(size + count);
+    return buffer_.data() + size;
+  }
+  void Taken(const char* end) { buffer_.resize(static_cast<std::size_t>(end - buffer_.data())); }
   // Hands what is gathered to the file.
   void Flush();
   std::string& Text() { return buffer_; }
@@ -60,22 +72,42 @@ class ByteOutput {
 // previous file as it was.
 void WriteFileSafely(const std::filesystem::path& path,
                      const std::function<void(ByteOutput& out)>& produce);
+
+struct FileToWrite {
+  std::filesystem::path path;
+  std::function<void(ByteOutput& out)> produce;
+};
+// Writes the files as WriteFileSafely writes each, in their order, and
+// ends as the same calls one after another would: a file is put in place
+// only once every file before it is, and the first file that cannot be
+// written raises its ErrorReport (or the exception from its `produce`)
+// with the files before it in place and the ones after it as they were.
+// The files are produced and flushed at the same time, each but the first
+// on a thread of its own, so `produce` may only read what they share. A
+// file whose writing failed while others were written beside it is tried
+// once more on its own (a disk with room for one file at a time).
+void WriteFilesSafely(std::span<const FileToWrite> files);
+
 // A write beyond the process's file-size limit then fails, and the safe
 // writer reports it and removes its temporary file, instead of the system
 // ending the program there (what SIGXFSZ does by default). The programs
 // call it once at start-up.
 void IgnoreFileSizeLimitSignal();
 
-// The platform's half: creates the new file `temp` (which must not exist
-// yet), writes to it what `produce` hands to its FileWrite, flushes it to
-// the disk and puts it in place of `target` in one step, keeping the
-// target's permissions where the system has them. False on any failure,
-// with `temp` removed and `target` as it was; an exception from `produce`
-// also removes `temp` and passes on.
+// The platform's half, in three steps. WriteNewFile creates the new file
+// `temp` (which must not exist yet) with the target's permissions where the
+// system has them, writes to it what `produce` hands to its FileWrite and
+// flushes it to the disk; false on any failure, with `temp` removed, and an
+// exception from `produce` also removes `temp` and passes on. PutInPlace
+// puts `temp` in place of `target` in one step; false on failure, with
+// `temp` removed and `target` as it was. FlushFolder makes the renames
+// done in `folder` durable.
 using FileWrite = std::function<void(std::string_view bytes)>;
 struct FileWriteFailed {};
-bool ReplaceFileContents(const std::filesystem::path& temp, const std::filesystem::path& target,
-                         const std::function<void(const FileWrite& write)>& produce);
+bool WriteNewFile(const std::filesystem::path& temp, const std::filesystem::path& target,
+                  const std::function<void(const FileWrite& write)>& produce);
+bool PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& target);
+void FlushFolder(const std::filesystem::path& folder);
 
 // The temporary file's name beside `target`.
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target);

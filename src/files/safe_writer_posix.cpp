@@ -1,6 +1,6 @@
-// The safe writer's replacing step on POSIX systems: a new file beside the
-// target, written, flushed with fsync, renamed over the target, and the
-// rename itself made durable by flushing the folder. On Linux the disk
+// The safe writer's steps on POSIX systems: a new file beside the target,
+// written and flushed with fsync; renamed over the target; the rename
+// itself made durable by flushing the folder. On Linux the disk
 // starts writing each few megabytes as soon as they are handed over, so
 // that the final fsync of a large file waits only for its last part.
 #include <fcntl.h>
@@ -37,8 +37,8 @@ void StartWritingBack(int fd, std::uint64_t& from, std::uint64_t to) {
 
 }  // namespace
 
-bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
-                         const std::function<void(const FileWrite& write)>& produce) {
+bool WriteNewFile(const fs::path& temp, const fs::path& target,
+                  const std::function<void(const FileWrite& write)>& produce) {
   mode_t mode = 0666;
   struct stat existing {};
   const bool had_target = ::stat(target.c_str(), &existing) == 0;
@@ -82,22 +82,24 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
     ok = ::fsync(fd) == 0;
   if (::close(fd) != 0)
     ok = false;
-  if (ok && testing::before_replacing_file != nullptr)
-    testing::before_replacing_file(target);
-  if (ok)
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (!ok)
     ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  return ok;
+}
+
+bool PutInPlace(const fs::path& temp, const fs::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) == 0)
+    return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+void FlushFolder(const fs::path& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
 }
 
 }  // namespace journex

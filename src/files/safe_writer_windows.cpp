@@ -1,5 +1,5 @@
-// The safe writer's replacing step on Windows: a new file beside the
-// target, written, flushed, and moved over the target with write-through.
+// The safe writer's steps on Windows: a new file beside the target, written
+// and flushed; moved over the target with write-through.
 // windows.h first: the other system headers build on it.
 #include <windows.h>
 
@@ -16,8 +16,8 @@ Win32FileCalls& SafeWriterCalls() {
   return calls;
 }
 
-bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
-                         const std::function<void(const FileWrite& write)>& produce) {
+bool WriteNewFile(const fs::path& temp, const fs::path&,
+                  const std::function<void(const FileWrite& write)>& produce) {
   const Win32FileCalls& calls = SafeWriterCalls();
   const HANDLE file = calls.create_file(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -49,17 +49,22 @@ bool ReplaceFileContents(const fs::path& temp, const fs::path& target,
     ok = calls.flush_file_buffers(file) != FALSE;
   if (calls.close_handle(file) == FALSE)
     ok = false;
-  if (ok && testing::before_replacing_file != nullptr)
-    testing::before_replacing_file(target);
-  if (ok) {
-    ok = calls.move_file(temp.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-  if (!ok) {
+  if (!ok)
     calls.delete_file(temp.c_str());
-    return false;
-  }
-  return true;
+  return ok;
 }
+
+bool PutInPlace(const fs::path& temp, const fs::path& target) {
+  const Win32FileCalls& calls = SafeWriterCalls();
+  if (calls.move_file(temp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
+    return true;
+  }
+  calls.delete_file(temp.c_str());
+  return false;
+}
+
+// The move is written through: nothing is left to flush.
+void FlushFolder(const fs::path&) {}
 
 }  // namespace journex

@@ -3,13 +3,15 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "archive/archive_output.hpp"
 #include "base/error.hpp"
-#include "files/safe_writer.hpp"
 #include "base/text.hpp"
+#include "files/safe_writer.hpp"
 #include "support/disk_faults.hpp"
 #include "support/test_support.hpp"
 #include "sync_fixture.hpp"
@@ -105,8 +107,27 @@ TEST(ArchiveFaults, KilledBeforeReplacingLeavesThePreviousFile) {
     const auto after = test::FolderContents(dir.path());
     EXPECT_EQ(after.at(kArchive), killed_at == 1 ? before.at(kArchive) : new_archive);
     EXPECT_EQ(after.at(kReport), before.at(kReport));
-    // The temporary file of the interrupted write is all that was added.
-    EXPECT_EQ(after.size(), before.size() + 1);
+    // The temporary file of the interrupted write is all that was added,
+    // and before the archive goes in place that of the report written
+    // beside it may be there too.
+    std::vector<std::string> added;
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name) == 0)
+        added.push_back(name);
+    }
+    const auto temporary_of = [](const std::string& name, const std::string& file) {
+      return name.rfind("." + file + ".tmp-", 0) == 0;
+    };
+    const std::string interrupted = killed_at == 1 ? kArchive : kReport;
+    EXPECT_EQ(
+        std::count_if(added.begin(), added.end(),
+                      [&](const std::string& name) { return temporary_of(name, interrupted); }),
+        1);
+    for (const std::string& name : added) {
+      EXPECT_TRUE(temporary_of(name, interrupted) ||
+                  (killed_at == 1 && temporary_of(name, kReport)))
+          << name;
+    }
 
     // The same synchronisation again completes what the kill stopped.
     const test::CommandOutcome again = Synchronise(dir.path());
