@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "files/input_limits.hpp"
-#include "files/journal_file.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "files/input_limits.hpp"
+#include "files/journal_file.hpp"
 #include "journal/timestamp.hpp"
 
 namespace journex {
@@ -166,10 +166,11 @@ int DecideCase(const EventSet<J>& j, const EventSet<F>& f) {
 
 // The merged list is made of runs: the file's lines are listed once, by
 // where they begin, and not copied.
-SyncResult Merge(const JournalTable& journal, std::string_view file_text, SyncResult result,
+SyncResult Merge(const JournalTable& journal, ArrivingText& file_text, SyncResult result,
                  Dialogs& dialogs) {
+  result.texts.push_back(file_text.Text());
   const auto file_lines = std::make_shared<const TextLines>(file_text);
-  if (!CheckJournalText(file_text))
+  if (!CheckJournalText(file_text.WholeLines()))
     return {SyncResult::kRefused, ForeignFileSyncMessage(), {}, 0, {}};
 
   const long long b = ReadCountLine((*file_lines)[0]);
@@ -181,8 +182,7 @@ SyncResult Merge(const JournalTable& journal, std::string_view file_text, SyncRe
 
   const LineViews journal_lines = CopiedLines(JournalEventLines(journal), result);
   const auto j = BoundedSet(journal_lines, 0, journal_lines.size(), JournalName());
-  const auto f =
-      BoundedSet(*file_lines, 1, static_cast<std::size_t>(b), Ru("указанный файл"));
+  const auto f = BoundedSet(*file_lines, 1, static_cast<std::size_t>(b), Ru("указанный файл"));
 
   if (!NotLater(f.First(), f.Last()))
     return {SyncResult::kRefused, FileNotChronologicalMessage(), {}, 0, {}};
@@ -321,10 +321,12 @@ std::string LostEventsMarkerLine(std::string_view earlier, std::string_view late
 
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const LargeText> file_text,
                          Dialogs& dialogs) {
-  SyncResult result;
-  const std::string_view text = *file_text;
-  result.texts.push_back(std::move(file_text));
-  return Merge(journal, text, std::move(result), dialogs);
+  ArrivingText whole(std::move(file_text));
+  return MergeWithFile(journal, whole, dialogs);
+}
+
+SyncResult MergeWithFile(const JournalTable& journal, ArrivingText& file_text, Dialogs& dialogs) {
+  return Merge(journal, file_text, SyncResult{}, dialogs);
 }
 
 void MergedLines::AppendViews(std::span<const std::string_view> lines) {
@@ -403,8 +405,8 @@ SyncResult SynchroniseJournal(const JournalTable& journal, Dialogs& dialogs,
   if (chosen != nullptr)
     *chosen = *path;
   try {
-    return MergeWithFile(journal, std::make_shared<const LargeText>(ReadFileText(*path)),
-                         dialogs);
+    ArrivingText file_text(*path);
+    return MergeWithFile(journal, file_text, dialogs);
   } catch (const LineLimitReached&) {
     throw LineLimitError(*path);
   }

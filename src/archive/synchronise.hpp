@@ -49,8 +49,7 @@ class MergedLines {
   void AppendViews(std::span<const std::string_view> lines);
   // Lines [first, first + count) of `file`, which every run of the list
   // shares.
-  void AppendFileLines(std::shared_ptr<const TextLines> file, std::size_t first,
-                       std::size_t count);
+  void AppendFileLines(std::shared_ptr<const TextLines> file, std::size_t first, std::size_t count);
   // Puts `line` in place of the first line, which must be a view.
   void SetFirst(std::string_view line);
 
@@ -96,6 +95,9 @@ struct SyncResult {
 // bound without a readable timestamp.
 SyncResult MergeWithFile(const JournalTable& journal, std::shared_ptr<const LargeText> file_text,
                          Dialogs& dialogs);
+// The same with the file's text as it arrives: its lines are listed while
+// the rest is read.
+SyncResult MergeWithFile(const JournalTable& journal, ArrivingText& file_text, Dialogs& dialogs);
 
 // The whole command up to the merged list: the journal's checks, the first
 // question (No shows the settings and ends), the file choice (a name that

@@ -1,6 +1,8 @@
 #include "base/large_pages.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -28,7 +30,7 @@ std::size_t RoundUp(std::size_t size, std::size_t unit) {
 // pages are huge pages, the rest ordinary ones.
 std::size_t MappedSize(std::size_t bytes, LargeUse use) {
   return use == LargeUse::kFilledWhole && bytes < kHugePage / 2 ? kHugePage
-                                                                 : RoundUp(bytes, kSmallPage);
+                                                                : RoundUp(bytes, kSmallPage);
 }
 
 }  // namespace
@@ -73,6 +75,38 @@ void FreeLarge(void* data, std::size_t bytes, LargeUse use) noexcept {
   (void)use;
 #endif
   ::operator delete(data);
+}
+
+void LargeText::reserve(std::size_t capacity) {
+  if (capacity <= capacity_)
+    return;
+  char* const data = static_cast<char*>(AllocateLarge(capacity));
+  if (size_ != 0)
+    std::memcpy(data, data_, size_);
+  if (data_ != nullptr)
+    FreeLarge(data_, capacity_);
+  data_ = data;
+  capacity_ = capacity;
+}
+
+void LargeText::append(std::string_view bytes) {
+  if (bytes.size() > capacity_ - size_) {
+    if (bytes.size() > std::numeric_limits<std::size_t>::max() / 2 - size_)
+      throw std::bad_alloc();
+    // Bytes of this text itself stay readable until they are copied.
+    const std::size_t capacity = std::max(size_ + bytes.size(), 2 * capacity_);
+    char* const data = static_cast<char*>(AllocateLarge(capacity));
+    if (size_ != 0)
+      std::memcpy(data, data_, size_);
+    std::memcpy(data + size_, bytes.data(), bytes.size());
+    if (data_ != nullptr)
+      FreeLarge(data_, capacity_);
+    data_ = data;
+    capacity_ = capacity;
+  } else if (!bytes.empty()) {
+    std::memmove(data_ + size_, bytes.data(), bytes.size());
+  }
+  size_ += bytes.size();
 }
 
 }  // namespace journex

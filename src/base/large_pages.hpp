@@ -10,6 +10,8 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace journex {
 
@@ -50,7 +52,54 @@ struct LargePageAllocator {
   }
 };
 
-// The bytes of a whole file, read once and then only read.
-using LargeText = std::basic_string<char, std::char_traits<char>, LargePageAllocator<char>>;
+// The bytes of a whole file, read once and then only read, in memory from
+// AllocateLarge. A reader fills it straight from the file: the room beyond
+// its size is written through Unused() and then taken with Grow().
+class LargeText {
+ public:
+  LargeText() noexcept = default;
+  // A copy of `bytes`.
+  LargeText(std::string_view bytes) { append(bytes); }  // NOLINT: any bytes make a text
+  LargeText(const char* data, std::size_t size) : LargeText(std::string_view(data, size)) {}
+  LargeText(const LargeText& other) : LargeText(std::string_view(other)) {}
+  LargeText(LargeText&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  LargeText& operator=(LargeText other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  ~LargeText() {
+    if (data_ != nullptr)
+      FreeLarge(data_, capacity_);
+  }
+
+  const char* data() const { return data_ != nullptr ? data_ : ""; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return capacity_; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  operator std::string_view() const { return {data(), size_}; }  // NOLINT: a text is its bytes
+
+  // Room for `capacity` bytes in all; a text never gives room back.
+  void reserve(std::size_t capacity);
+  void append(std::string_view bytes);
+  LargeText& operator+=(std::string_view bytes) {
+    append(bytes);
+    return *this;
+  }
+  // The room after the text (capacity() - size() bytes), and the bytes
+  // written there taken into the text.
+  char* Unused() { return data_ + size_; }
+  void Grow(std::size_t count) { size_ += count; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 }  // namespace journex

@@ -20,6 +20,16 @@ template <char... kBytes>
 class ByteScanner {
  public:
   explicit ByteScanner(std::string_view text) : text_(text) { Load(); }
+  // The same, handing out only occurrences at `from` and after.
+  ByteScanner(std::string_view text, std::size_t from)
+      : text_(text), chunk_(from / kChunk * kChunk) {
+    if (from >= text_.size()) {
+      chunk_ = text_.size() / kChunk * kChunk;  // the last chunk: Next() finds nothing
+      return;
+    }
+    Load();
+    mask_ &= ~std::uint64_t{0} << (from - chunk_);
+  }
 
   // The position of the next occurrence not handed out yet; the text's
   // size when there is none.

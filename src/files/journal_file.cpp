@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/byte_scanner.hpp"
-#include "files/input_limits.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "files/byte_scanner.hpp"
+#include "files/input_limits.hpp"
 
 namespace journex {
 
@@ -140,7 +140,14 @@ void SetGeneralRow(JournalTable& table, int row, std::string_view line,
 }  // namespace
 
 void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& table) {
-  LineCursor cursor(*text);
+  ArrivingText whole(std::move(text));
+  FillJournalFromText(whole, table);
+}
+
+void FillJournalFromText(ArrivingText& text, JournalTable& table) {
+  // The count line and the first event line, or all there is.
+  const std::string_view first = text.WaitForLines(2);
+  LineCursor cursor(first);
   std::string_view count_line;
   cursor.Next(count_line);
   const long long n = ReadCountLine(count_line);
@@ -148,7 +155,8 @@ void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& ta
     ClearJournalTable(table);
     return;
   }
-  const std::string_view events = cursor.Rest();
+  const std::size_t events_at = static_cast<std::size_t>(cursor.Rest().data() - first.data());
+  std::string_view events = cursor.Rest();
   if (events.empty() || events[0] == '\0') {
     table.SetRowCount(2);
     throw MissingEventLinesError(n, 0);
@@ -156,42 +164,51 @@ void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& ta
 
   // Room for the count's rows, but never more than the text can hold lines
   // (a line takes at least one byte; a real event line more than eight).
-  const long long room = static_cast<long long>(events.size() / 8) + 1;
+  const std::size_t expected = std::max(text.ExpectedSize(), first.size());
+  const long long room = static_cast<long long>((expected - events_at) / 8) + 1;
   table.SetRowCount(1);
-  table.KeepText(text);
+  table.KeepText(text.Text());
   table.ReserveRows(static_cast<int>(n < room ? n : room) + 1);
-  const std::size_t events_at = static_cast<std::size_t>(events.data() - text->data());
 
   // Each line is cut as SplitJournalLine cuts it: the holders keep what the
   // line before gave them, fields after the sixth are dropped. A line with
   // all six cells becomes a row pointing into the text, and only where its
   // cells end is noted; any other goes the general way, with its fields
   // made then (the holders are the cells of the row before, which got all
-  // six of them).
-  SeparatorScanner scanner(events);
+  // six of them). The lines are taken as they arrive: `events` ends after
+  // a whole line, or where the text ends.
   std::array<std::size_t, 6> ends{};
   long long rows = 0;
   std::size_t line = 0;
-  while (rows < n && line < events.size() && events[line] != '\0') {
-    std::size_t k = 0;
-    std::size_t at = scanner.Next();
-    for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
-      if (k < ends.size())
-        ends[k++] = at - line;
+  for (;;) {
+    SeparatorScanner scanner(events, line);
+    bool ended = false;  // the text ends with the last line cut
+    while (rows < n && line < events.size() && events[line] != '\0') {
+      std::size_t k = 0;
+      std::size_t at = scanner.Next();
+      for (; at < events.size() && events[at] == kSeparator; at = scanner.Next()) {
+        if (k < ends.size())
+          ends[k++] = at - line;
+      }
+      ++rows;
+      // The count line and the event lines.
+      if (rows >= static_cast<long long>(kMaxFileLines))
+        throw LineLimitReached();
+      if (k < ends.size() || !table.AppendKeptRow(events_at + line, ends))
+        SetGeneralRow(table, static_cast<int>(rows), events.substr(line), ends, k);
+      if (at == events.size() || events[at] == '\0') {  // a NUL ends the text
+        ended = true;
+        break;
+      }
+      line = at + 1;
+      if (events[at] == '\r' && line < events.size() && events[line] == '\n') {
+        scanner.Next();  // the LF of this CR LF
+        ++line;
+      }
     }
-    ++rows;
-    // The count line and the event lines.
-    if (rows >= static_cast<long long>(kMaxFileLines))
-      throw LineLimitReached();
-    if (k < ends.size() || !table.AppendKeptRow(events_at + line, ends))
-      SetGeneralRow(table, static_cast<int>(rows), events.substr(line), ends, k);
-    if (at == events.size() || events[at] == '\0')  // a NUL ends the text
+    if (ended || rows >= n || text.Whole() || (line < events.size() && events[line] == '\0'))
       break;
-    line = at + 1;
-    if (events[at] == '\r' && line < events.size() && events[line] == '\n') {
-      scanner.Next();  // the LF of this CR LF
-      ++line;
-    }
+    events = text.WholeLines(events_at + events.size()).substr(events_at);
   }
   table.SetRowCount(static_cast<int>(rows) + 1);
   table.NumberRows(0);

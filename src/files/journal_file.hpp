@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/line_io.hpp"
 #include "base/error.hpp"
+#include "files/line_io.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {
@@ -53,5 +53,8 @@ ErrorReport MissingEventLinesError(long long count, long long present);
 // the rows that have a line and then fails with ErrorReport. The table
 // keeps the text and points into it rather than copying the cells.
 void FillJournalFromText(std::shared_ptr<const LargeText> text, JournalTable& table);
+// The same from a text as it arrives, its lines cut while the rest is
+// still being read.
+void FillJournalFromText(ArrivingText& text, JournalTable& table);
 
 }  // namespace journex

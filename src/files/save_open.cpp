@@ -3,9 +3,9 @@
 #include <array>
 #include <memory>
 
+#include "base/text.hpp"
 #include "files/input_limits.hpp"
 #include "files/journal_file.hpp"
-#include "base/text.hpp"
 
 namespace journex {
 namespace fs = std::filesystem;
@@ -76,11 +76,11 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
     return OpenOutcome::kNotFound;
   ClearJournalTable(report);
   ClearJournalTable(journal);
-  auto text = std::make_shared<const LargeText>(ReadFileText(path));
-  if (!CheckJournalText(*text))
+  ArrivingText text(path);
+  if (!CheckJournalText(text.WaitForLines(2)))
     return OpenOutcome::kRejected;
   try {
-    FillJournalFromText(std::move(text), journal);
+    FillJournalFromText(text, journal);
   } catch (const LineLimitReached&) {
     ClearJournalTable(journal);
     throw LineLimitError(path);

@@ -153,13 +153,14 @@ TEST(CsvExport, AMillionEventsWithMarkers) {
   journalgen::ArchiveShape shape;
   shape.events = 1000000;
   shape.markers = 9;
-  auto text = std::make_shared<LargeText>();
+  LargeText lines;
   const long long count =
       journalgen::GenerateArchiveLines(shape, [&](std::string_view line) {
-        text->append(line);
-        text->append("\r\n");
+        lines.append(line);
+        lines.append("\r\n");
       });
-  text->insert(0, std::to_string(count) + "\r\n");
+  auto text = std::make_shared<LargeText>(std::to_string(count) + "\r\n");
+  text->append(lines);
   JournalTable table = MakeStartupJournalTable();
   FillJournalFromText(text, table);
   ASSERT_EQ(table.RowCount(), count + 1);

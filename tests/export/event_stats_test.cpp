@@ -132,12 +132,13 @@ TEST(EventStats, GeneratedJournalAgainstACountOfItsRows) {
   shape.events = 30000;
   shape.days = 500;
   shape.markers = 5;
-  auto text = std::make_shared<LargeText>();
+  LargeText lines;
   const long long count = journalgen::GenerateArchiveLines(shape, [&](std::string_view line) {
-    text->append(line);
-    text->append("\r\n");
+    lines.append(line);
+    lines.append("\r\n");
   });
-  text->insert(0, std::to_string(count) + "\r\n");
+  auto text = std::make_shared<LargeText>(std::to_string(count) + "\r\n");
+  text->append(lines);
   JournalTable table = MakeStartupJournalTable();
   FillJournalFromText(text, table);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -197,6 +200,85 @@ TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {
     ASSERT_EQ(table.RowCount(), static_cast<int>(c.events.size()) + 1) << c.text;
     for (int r = 1; r < table.RowCount(); ++r)
       EXPECT_EQ(table.EventLine(r), c.events[static_cast<std::size_t>(r - 1)]) << c.text << r;
+  }
+}
+
+// A file of several megabytes is read on a thread of its own while its
+// lines are cut: whatever the line ends, long lines across the blocks it
+// arrives in, a NUL or a count that does not match, the table is the one
+// the whole text gives.
+TEST(JournalFile, ALargeFileCutAsItArrivesFillsTheSameTable) {
+  using namespace std::string_literals;
+  const std::string long_cell(70000, 'x');
+  // Lines of every shape (one in fifty too long for a compact row), each
+  // with the line end given, repeated to 6 MB.
+  const auto body = [&](const std::vector<std::string>& ends) {
+    std::string text;
+    for (int i = 0; text.size() < (std::size_t{6} << 20); ++i) {
+      const std::string& end = ends[static_cast<std::size_t>(i) % ends.size()];
+      switch (i % 50) {
+        case 0:
+          text += kSample + end;
+          break;
+        case 1:
+          text += "01.01.07R00:00:00R" + long_cell + "RaRbRcR" + end;
+          break;
+        case 2:
+          text += "AR BRC" + end;
+          break;
+        default:
+          text += std::to_string(i) + "R2R3R4R5R6R" + end;
+      }
+    }
+    return text;
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const std::string crlf = body({"\r\n"});
+  const std::string lines_in_file = std::to_string(std::count(crlf.begin(), crlf.end(), '\n'));
+  std::string with_nul = crlf;
+  with_nul[with_nul.size() * 3 / 4] = '\0';
+  const Case cases[] = {
+      {"CR LF", lines_in_file + "\r\n" + crlf},
+      {"LF, CR and CR LF", lines_in_file + "\n" + body({"\n", "\r", "\r\n"})},
+      {"CR only", lines_in_file + "\r" + body({"\r"})},
+      {"fewer counted than present", "1000\r\n" + crlf},
+      {"more counted than present", "2000000\r\n" + crlf},
+      {"a NUL ends it", lines_in_file + "\r\n" + with_nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JournalTable whole = MakeStartupJournalTable();
+    bool whole_failed = false;
+    try {
+      FillJournalFromText(std::make_shared<const LargeText>(c.text), whole);
+    } catch (const ErrorReport&) {
+      whole_failed = true;
+    }
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "large.mes";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), file);
+    std::fclose(file);
+    ArrivingText arriving(path);
+    ASSERT_FALSE(arriving.Whole());
+    JournalTable table = MakeStartupJournalTable();
+    bool failed = false;
+    try {
+      FillJournalFromText(arriving, table);
+    } catch (const ErrorReport&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, whole_failed);
+    ASSERT_EQ(table.RowCount(), whole.RowCount());
+    EXPECT_GT(table.RowCount(), 1000);
+    for (int r = 0; r < table.RowCount(); ++r) {
+      ASSERT_EQ(table.EventLine(r), whole.EventLine(r)) << r;
+      ASSERT_EQ(table.Cell(kNumberColumn, r), whole.Cell(kNumberColumn, r)) << r;
+    }
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "files/report.hpp"
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
+#include "files/report.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -22,8 +22,14 @@ TEST(LineIo, EveryLineEndIsRecognised) {
 }
 
 TEST(LineIo, LineViewsAreTheLinesTheCursorGives) {
-  std::vector<std::string> texts = {"a\r\nb\rc\nd", "a\r\n\r\nb\r\n", "a\n\rb", "", "\n\n", "ab\r",
-                                    std::string("ab\r\ncd\0ef", 9), std::string("\0ab", 3),
+  std::vector<std::string> texts = {"a\r\nb\rc\nd",
+                                    "a\r\n\r\nb\r\n",
+                                    "a\n\rb",
+                                    "",
+                                    "\n\n",
+                                    "ab\r",
+                                    std::string("ab\r\ncd\0ef", 9),
+                                    std::string("\0ab", 3),
                                     std::string("ab\r\0", 4)};
   // Line ends and NULs on either side of where the scanner's blocks meet.
   for (std::size_t at : {62, 63, 64, 65, 127, 128, 198}) {
@@ -144,9 +150,20 @@ TEST(LineIo, AProducerThatFailsHalfWayLeavesThePreviousFile) {
 TEST(LineIo, LinesListedByTheirStartsAreTheViewsLines) {
   using namespace std::string_view_literals;
   const std::string_view texts[] = {
-      ""sv,         "a"sv,          "a\r\nb"sv,       "a\rb\n"sv,       "a\n\r"sv,
-      "\r\n\r\n"sv, "ab\r\0cd"sv,   "ab\0"sv,         "\0ab"sv,         "a\r\r\nb"sv,
-      "x\n\n"sv,    "\r"sv,          "count\r\nAR\r\n"sv, "last\r\n\0\r\n"sv,
+      ""sv,
+      "a"sv,
+      "a\r\nb"sv,
+      "a\rb\n"sv,
+      "a\n\r"sv,
+      "\r\n\r\n"sv,
+      "ab\r\0cd"sv,
+      "ab\0"sv,
+      "\0ab"sv,
+      "a\r\r\nb"sv,
+      "x\n\n"sv,
+      "\r"sv,
+      "count\r\nAR\r\n"sv,
+      "last\r\n\0\r\n"sv,
   };
   for (const std::string_view text : texts) {
     const LineViews views = SplitLineViews(text);
@@ -155,6 +172,68 @@ TEST(LineIo, LinesListedByTheirStartsAreTheViewsLines) {
     for (std::size_t i = 0; i < views.size(); ++i)
       EXPECT_EQ(lines[i], views[i]) << ::testing::PrintToString(std::string(text)) << " " << i;
   }
+
+  // The same listed from a large file as it arrives, each of the texts
+  // repeated to several megabytes (a NUL then ends it in the middle).
+  test::TempDir dir;
+  const fs::path path = dir / "large.mes";
+  for (const std::string_view piece : texts) {
+    if (piece.empty())
+      continue;
+    std::string text;
+    while (text.size() < (std::size_t{5} << 20))
+      text += piece;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    ArrivingText arriving(path);
+    ASSERT_FALSE(arriving.Whole());
+    const TextLines lines(arriving);
+    const LineViews views = SplitLineViews(text);
+    ASSERT_EQ(lines.size(), views.size()) << ::testing::PrintToString(std::string(piece));
+    for (std::size_t i = 0; i < views.size(); ++i)
+      ASSERT_EQ(lines[i], views[i]) << ::testing::PrintToString(std::string(piece)) << " " << i;
+  }
+}
+
+// A large file is read on a thread of its own up to the size it had when
+// reading began; what was added meanwhile is read too, as a whole read
+// would.
+TEST(LineIo, ALargeFileArrivesWholeEvenWhenItGrows) {
+  test::TempDir dir;
+  const fs::path path = dir / "large.mes";
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{5} << 20); ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  ArrivingText arriving(path);
+  ASSERT_FALSE(arriving.Whole());
+  EXPECT_EQ(arriving.ExpectedSize(), text.size());
+  {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputs("added\r\nno end", file);
+    std::fclose(file);
+  }
+  const std::shared_ptr<const LargeText> kept = arriving.Text();
+  std::size_t known = 0;
+  std::string_view lines = arriving.WholeLines();
+  while (!arriving.Whole()) {
+    // Whole lines only, and more of them at each call.
+    EXPECT_EQ(lines.back(), '\n');
+    EXPECT_GT(lines.size(), known);
+    EXPECT_EQ(lines, std::string_view(text).substr(0, lines.size()));
+    known = lines.size();
+    lines = arriving.WholeLines(known);
+  }
+  EXPECT_EQ(lines, text + "added\r\nno end");
+  EXPECT_EQ(std::string_view(*kept), lines);
 }
 
 }  // namespace
