@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/platform.hpp"
 #include "base/text.hpp"
 #include "support/file_text.hpp"
 #include "support/test_support.hpp"
@@ -259,7 +260,7 @@ TEST(JournalFile, ALargeFileCutAsItArrivesFillsTheSameTable) {
     }
     test::TempDir dir;
     const std::filesystem::path path = dir / "large.mes";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenFile(path, "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(c.text.data(), 1, c.text.size(), file);
     std::fclose(file);

@@ -183,7 +183,7 @@ TEST(LineIo, LinesListedByTheirStartsAreTheViewsLines) {
     std::string text;
     while (text.size() < (std::size_t{5} << 20))
       text += piece;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenFile(path, "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -207,7 +207,7 @@ TEST(LineIo, ALargeFileArrivesWholeEvenWhenItGrows) {
   for (int i = 0; text.size() < (std::size_t{5} << 20); ++i)
     text += "line " + std::to_string(i) + "\r\n";
   {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenFile(path, "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -216,7 +216,7 @@ TEST(LineIo, ALargeFileArrivesWholeEvenWhenItGrows) {
   ASSERT_FALSE(arriving.Whole());
   EXPECT_EQ(arriving.ExpectedSize(), text.size());
   {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    std::FILE* file = OpenFile(path, "ab");
     ASSERT_NE(file, nullptr);
     std::fputs("added\r\nno end", file);
     std::fclose(file);
