@@ -64,8 +64,8 @@ bool WriteArchive(const MergedLines& merged, const fs::path& folder, int archive
       {archive_path,
        [&merged, first, kept](ByteOutput& out) {
          out.AppendLine(Decimal(kept));
-         for (long long i = 0; i < kept; ++i)
-           out.AppendLine(merged[first + static_cast<std::size_t>(i)]);
+         AppendJournalLines(out, static_cast<std::size_t>(kept),
+                            [&merged, first](std::size_t i) { return merged[first + i]; });
        }},
       {report_path,
        [&merged, first, kept, &report_name](ByteOutput& out) {

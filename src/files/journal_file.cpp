@@ -12,11 +12,34 @@
 
 namespace journex {
 
+void AppendJournalLines(ByteOutput& out, std::size_t count,
+                        const std::function<std::string_view(std::size_t)>& line_at) {
+  // Lines that follow each other in one text with CR LF between them, as
+  // the rows of an opened file do, are the bytes to write already: such a
+  // run goes out in one piece, straight from the text.
+  const char* run = nullptr;
+  const char* run_end = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view line = line_at(i);
+    if (run != nullptr && line.data() == run_end + 2 && run_end[0] == '\r' && run_end[1] == '\n') {
+      run_end = line.data() + line.size();
+      continue;
+    }
+    if (run != nullptr)
+      out.AppendLine(std::string_view(run, static_cast<std::size_t>(run_end - run)));
+    run = line.data();
+    run_end = line.data() + line.size();
+  }
+  if (run != nullptr)
+    out.AppendLine(std::string_view(run, static_cast<std::size_t>(run_end - run)));
+}
+
 void AppendJournalText(ByteOutput& out, const JournalTable& table) {
   const int n = table.RowCount() - 1;
   out.AppendLine(Decimal(n));
-  for (int r = 1; r <= n; ++r)
-    out.AppendLine(table.EventLine(r));
+  AppendJournalLines(out, static_cast<std::size_t>(n < 0 ? 0 : n), [&table](std::size_t i) {
+    return table.EventLine(static_cast<int>(i) + 1);
+  });
 }
 
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table) {

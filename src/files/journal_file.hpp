@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ using JournalFields = EventFields;
 // The count line and one event line per data row, rows 1 to RowCount - 1,
 // each followed by CR LF, as the file holds them.
 void AppendJournalText(ByteOutput& out, const JournalTable& table);
+// Lines 0 to count - 1 given by line_at, each followed by CR LF.
+void AppendJournalLines(ByteOutput& out, std::size_t count,
+                        const std::function<std::string_view(std::size_t)>& line_at);
 // Writes the table as a journal file through the safe writer.
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table);
 

@@ -31,6 +31,44 @@ TEST(JournalFile, BuildsCountLineAndOneLinePerRowInTableOrder) {
   EXPECT_EQ(kSample.size(), 50u);
 }
 
+// Lines that lie one after another in a text are written from it in one
+// piece, but only where CR LF stands between them: any other line end, a
+// gap, or a line from elsewhere is written line by line with its CR LF.
+TEST(JournalFile, LinesWrittenFromTheirTextEachEndWithCrLf) {
+  using namespace std::string_view_literals;
+  const std::string_view texts[] = {
+      "aR\r\nbR\r\ncR"sv, "aR\nbR\rcR\r\n"sv, "aR\r\n\r\nbR\r\n"sv,
+      "aR\n\rbR"sv,         "aR\r\r\nbR"sv,     "\r\n\r\n"sv,
+  };
+  const std::string elsewhere = "xR";
+  for (const std::string_view text : texts) {
+    LineViews lines = SplitLineViews(text);
+    std::string expected;
+    for (const std::string_view line : lines)
+      expected += std::string(line) + "\r\n";
+    ByteOutput out;
+    AppendJournalLines(out, lines.size(), [&lines](std::size_t i) { return lines[i]; });
+    EXPECT_EQ(out.Text(), expected) << ::testing::PrintToString(std::string(text));
+
+    // A line from another text in the middle, and the lines backwards.
+    lines.insert(lines.begin() + 1, elsewhere);
+    std::string mixed;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+      mixed += std::string(*line) + "\r\n";
+    ByteOutput backwards;
+    AppendJournalLines(backwards, lines.size(),
+                       [&lines](std::size_t i) { return lines[lines.size() - 1 - i]; });
+    EXPECT_EQ(backwards.Text(), mixed) << ::testing::PrintToString(std::string(text));
+  }
+
+  // Two bytes between two lines that are not CR LF.
+  const std::string_view gap = "aRXYbR";
+  const std::string_view pair[] = {gap.substr(0, 2), gap.substr(4, 2)};
+  ByteOutput out;
+  AppendJournalLines(out, 2, [&pair](std::size_t i) { return pair[i]; });
+  EXPECT_EQ(out.Text(), "aR\r\nbR\r\n");
+}
+
 TEST(JournalFile, AcceptanceTestLooksAtCharacterNineThenTwo) {
   EXPECT_TRUE(CheckJournalLine(kSample));
   EXPECT_TRUE(CheckJournalLine(" R!!!R" + Ru("ВОЗМОЖНА") + "R"));
