@@ -37,9 +37,8 @@ void AppendJournalLines(ByteOutput& out, std::size_t count,
 void AppendJournalText(ByteOutput& out, const JournalTable& table) {
   const int n = table.RowCount() - 1;
   out.AppendLine(Decimal(n));
-  AppendJournalLines(out, static_cast<std::size_t>(n < 0 ? 0 : n), [&table](std::size_t i) {
-    return table.EventLine(static_cast<int>(i) + 1);
-  });
+  AppendJournalLines(out, static_cast<std::size_t>(n < 0 ? 0 : n),
+                     [&table](std::size_t i) { return table.EventLine(static_cast<int>(i) + 1); });
 }
 
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table) {
