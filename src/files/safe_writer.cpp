@@ -1,5 +1,6 @@
 #include "files/safe_writer.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -86,15 +87,15 @@ bool WriteTemporary(const fs::path& temp, const fs::path& target,
   });
 }
 
-// Puts a written temporary file in place of its target and makes that
-// durable.
+fs::path FolderOf(const fs::path& target) {
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Puts a written temporary file in place of its target.
 bool Replace(const fs::path& temp, const fs::path& target) {
   if (testing::before_replacing_file != nullptr)
     testing::before_replacing_file(target);
-  if (!PutInPlace(temp, target))
-    return false;
-  FlushFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
-  return true;
+  return PutInPlace(temp, target);
 }
 
 // Files written at the same time and put in place in their order: each
@@ -126,6 +127,8 @@ class WritingTogether {
       try {
         if (previous_in_place) {
           end.in_place = Replace(temp, target);
+          if (end.in_place)
+            end.folder = FolderOf(target);
         } else {
           std::error_code ec;
           fs::remove(temp, ec);
@@ -147,10 +150,22 @@ class WritingTogether {
     return i;
   }
   std::exception_ptr ErrorOf(std::size_t i) const { return ends_[i].error; }
+  // Makes the renames durable: each folder a file went into is flushed
+  // once, after the last of them.
+  void FlushFolders() const {
+    std::vector<fs::path> flushed;
+    for (const End& end : ends_) {
+      if (end.in_place && std::find(flushed.begin(), flushed.end(), end.folder) == flushed.end()) {
+        FlushFolder(end.folder);
+        flushed.push_back(end.folder);
+      }
+    }
+  }
 
  private:
   struct End {
     bool in_place = false;
+    fs::path folder;           // where it went in place
     std::exception_ptr error;  // thrown by its `produce`
   };
   std::span<const FileToWrite> files_;
@@ -169,6 +184,7 @@ void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOut
   const fs::path temp = FreeTemporaryName(target);
   if (!WriteTemporary(temp, target, produce) || !Replace(temp, target))
     FailWrite(requested);
+  FlushFolder(FolderOf(target));
 }
 
 void WriteFilesSafely(std::span<const FileToWrite> files) {
@@ -188,6 +204,7 @@ void WriteFilesSafely(std::span<const FileToWrite> files) {
     together.Write(i);
   for (std::thread& thread : threads)
     thread.join();
+  together.FlushFolders();
   const std::size_t first = together.FirstNotInPlace();
   if (first == files.size())
     return;

@@ -83,7 +83,8 @@ struct FileToWrite {
 // written raises its ErrorReport (or the exception from its `produce`)
 // with the files before it in place and the ones after it as they were.
 // The files are produced and flushed at the same time, each but the first
-// on a thread of its own, so `produce` may only read what they share. A
+// on a thread of its own, so `produce` may only read what they share; the
+// renames are made durable together, by one flush of each folder. A
 // file whose writing failed while others were written beside it is tried
 // once more on its own (a disk with room for one file at a time).
 void WriteFilesSafely(std::span<const FileToWrite> files);
