@@ -3,19 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
-#include "base/platform.hpp"
 #include "base/text.hpp"
 #include "support/file_text.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
 namespace {
+
+// Fills the table from a text, whole or arriving; whether that ended with
+// an error report.
+template <class Text>
+bool FillingFails(Text&& text, JournalTable& table) {
+  try {
+    FillJournalFromText(std::forward<Text>(text), table);
+  } catch (const ErrorReport&) {
+    return true;
+  }
+  return false;
+}
 
 const std::string kSample = "14.12.07R09:30:15R" + Ru("Взят") + "R" + Ru("раздел №1") + "R" +
                             Ru("по коду №5") + "R" + Ru("пульт") + "R";
@@ -229,13 +240,7 @@ TEST(JournalFile, EveryLineEndAndTheFirstNulEndLines) {
   };
   for (const Case& c : cases) {
     JournalTable table = MakeStartupJournalTable();
-    bool failed = false;
-    try {
-      FillJournalFromText(std::make_shared<const LargeText>(c.text), table);
-    } catch (const ErrorReport&) {
-      failed = true;
-    }
-    EXPECT_EQ(failed, c.fails) << c.text;
+    EXPECT_EQ(FillingFails(std::make_shared<const LargeText>(c.text), table), c.fails) << c.text;
     ASSERT_EQ(table.RowCount(), static_cast<int>(c.events.size()) + 1) << c.text;
     for (int r = 1; r < table.RowCount(); ++r)
       EXPECT_EQ(table.EventLine(r), c.events[static_cast<std::size_t>(r - 1)]) << c.text << r;
@@ -290,28 +295,14 @@ TEST(JournalFile, ALargeFileCutAsItArrivesFillsTheSameTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     JournalTable whole = MakeStartupJournalTable();
-    bool whole_failed = false;
-    try {
-      FillJournalFromText(std::make_shared<const LargeText>(c.text), whole);
-    } catch (const ErrorReport&) {
-      whole_failed = true;
-    }
+    const bool whole_failed = FillingFails(std::make_shared<const LargeText>(c.text), whole);
     test::TempDir dir;
     const std::filesystem::path path = dir / "large.mes";
-    std::FILE* file = OpenFile(path, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(c.text.data(), 1, c.text.size(), file);
-    std::fclose(file);
+    test::WriteFileText(path, c.text);
     ArrivingText arriving(path);
     ASSERT_FALSE(arriving.Whole());
     JournalTable table = MakeStartupJournalTable();
-    bool failed = false;
-    try {
-      FillJournalFromText(arriving, table);
-    } catch (const ErrorReport&) {
-      failed = true;
-    }
-    EXPECT_EQ(failed, whole_failed);
+    EXPECT_EQ(FillingFails(arriving, table), whole_failed);
     ASSERT_EQ(table.RowCount(), whole.RowCount());
     EXPECT_GT(table.RowCount(), 1000);
     for (int r = 0; r < table.RowCount(); ++r) {

@@ -183,10 +183,7 @@ TEST(LineIo, LinesListedByTheirStartsAreTheViewsLines) {
     std::string text;
     while (text.size() < (std::size_t{5} << 20))
       text += piece;
-    std::FILE* file = OpenFile(path, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    test::WriteFileText(path, text);
     ArrivingText arriving(path);
     ASSERT_FALSE(arriving.Whole());
     const TextLines lines(arriving);
@@ -206,12 +203,7 @@ TEST(LineIo, ALargeFileArrivesWholeEvenWhenItGrows) {
   std::string text;
   for (int i = 0; text.size() < (std::size_t{5} << 20); ++i)
     text += "line " + std::to_string(i) + "\r\n";
-  {
-    std::FILE* file = OpenFile(path, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
+  test::WriteFileText(path, text);
   ArrivingText arriving(path);
   ASSERT_FALSE(arriving.Whole());
   EXPECT_EQ(arriving.ExpectedSize(), text.size());

@@ -8,10 +8,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "base/text.hpp"
 #include "journal/image.hpp"
 #include "journal/journal_table.hpp"
-#include "base/text.hpp"
 
 namespace journex::test {
 
@@ -109,6 +110,12 @@ class ImageBuilder {
 inline std::string FileText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Makes `file` hold exactly `bytes`.
+inline void WriteFileText(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace journex::test
