@@ -55,6 +55,23 @@ TEST(Programs, VersionIsTheProjectsOne) {
   }
 }
 
+// The program sets up only the command named first; help without a
+// command still lists every command, and a name that is none is a usage
+// error.
+TEST(CliCommands, HelpListsEveryCommandAndEachCommandHasItsOwn) {
+  const Result help = Cli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"decode", "report", "filter", "sync", "export", "stats"})
+    EXPECT_NE(help.output.find(command), std::string::npos) << command;
+  const Result filter_help = Cli({"filter", "--help"});
+  EXPECT_EQ(filter_help.status, 0);
+  EXPECT_NE(filter_help.output.find("--events"), std::string::npos) << filter_help.output;
+  EXPECT_EQ(filter_help.output.find("--days"), std::string::npos) << filter_help.output;
+  const Result wrong = Cli({"filtre", "x.mes"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.output.find("--help"), std::string::npos) << wrong.output;
+}
+
 TEST(CliDecode, WritesTheDecodedTableAsAJournalFile) {
   test::TempDir dir;
   WriteBytes(dir / "image.bin", ImageBytes(ThreeEventImage(), 600));  // shorter: the rest reads 0
