@@ -35,7 +35,7 @@ done
 if [ -z "$build_dir" ]; then
   build_dir=build-release
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF >/dev/null
-  targets=(journex-cli journal-gen journal-open)
+  targets=(journex-cli journal-gen journal-open safe-copy)
   if cmake --build "$build_dir" --target help | grep -q window-scroll; then
     targets+=(window-scroll journex)
   fi
@@ -45,9 +45,10 @@ build_dir="$(cd "$build_dir" && pwd)"
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
 open="$build_dir/bench/journal-open"
+safe_copy="$build_dir/bench/safe-copy"
 window="$build_dir/bench/window-scroll"  # only where the desktop program is built
 app="$build_dir/src/app/journex"
-for tool in "$cli" "$gen" "$open" hyperfine /usr/bin/time awk iconv; do
+for tool in "$cli" "$gen" "$open" "$safe_copy" hyperfine /usr/bin/time awk iconv; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
@@ -148,7 +149,12 @@ for events in $sizes; do
   # What no program can beat here: reading the file from the page cache,
   # and writing as many bytes to a new file flushed to the disk (what the
   # wide filter must do at least; the reports write about 1.6 times as much).
+  # A safe copy also renames the new file over the old one and flushes the
+  # folder, as every command here does with its output.
+  cp archive.mes copy.mes
   hyperfine --style none -N --warmup 1 --runs "$runs" --export-csv limits.csv \
-    "cat archive.mes" "dd if=archive.mes of=limit.out bs=1M conv=fsync status=none" >/dev/null 2>&1
-  echo "#   limits: read $(mean_ms limits.csv 1) ms, read and write flushed $(mean_ms limits.csv 2) ms"
+    "cat archive.mes" "dd if=archive.mes of=limit.out bs=1M conv=fsync status=none" \
+    "$safe_copy archive.mes copy.mes" >/dev/null 2>&1
+  echo "#   limits: read $(mean_ms limits.csv 1) ms, read and write flushed $(mean_ms limits.csv 2) ms," \
+    "copied safely $(mean_ms limits.csv 3) ms"
 done
