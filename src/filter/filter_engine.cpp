@@ -224,15 +224,13 @@ void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, Journa
   // rows are visited in order, so the result is in journal order. Rows are
   // shared with the journal rather than copied where they can be.
   report = JournalTable();
+  report.SetRowCount(1);
   report.ReserveRows(journal.RowCount());
-  int n = 0;
   for (int r = 1; r < journal.RowCount(); ++r) {
-    if (RowAdmitted(journal, r, criteria)) {
-      report.SetRowCount(++n + 1);
-      report.CopyData(journal, r, n);
-    }
+    if (RowAdmitted(journal, r, criteria))
+      report.AppendCopy(journal, r);
   }
-  if (n == 0) {
+  if (report.RowCount() == 1) {
     report.SetRowCount(2);
     report.CopyData(journal, 0, 1);
   }

@@ -415,6 +415,21 @@ void JournalTable::CopyData(const JournalTable& source, int from, int to) {
   SetData(to, fields);
 }
 
+void JournalTable::AppendCopy(const JournalTable& source, int from) {
+  if (&source != this && from >= 0 && from < source.RowCount()) {
+    const Row& data = source.rows_[static_cast<std::size_t>(from)];
+    if (data.Text() == kKeptText && (!HasKeptRows() || kept_ == source.kept_)) {
+      kept_ = source.kept_;
+      rows_.push_back(data);
+      ++rows_in_text_[kKeptText];
+      return;
+    }
+  }
+  const int row = RowCount();
+  SetRowCount(row + 1);
+  CopyData(source, from, row);
+}
+
 void JournalTable::ClearData(int row) {
   rows_.at(static_cast<std::size_t>(row));
   Assign(row, Row{});

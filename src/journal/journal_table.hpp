@@ -101,6 +101,10 @@ class JournalTable {
   // reads as empty). Rows in text the two tables share are not copied.
   void CopyData(int from, int to) { CopyData(*this, from, to); }
   void CopyData(const JournalTable& source, int from, int to);
+  // Appends row `from` of `source` as a new last row, as growing the table
+  // by one row and copying into it would; a row in text the two tables
+  // share is only pointed at.
+  void AppendCopy(const JournalTable& source, int from);
   void ClearData(int row);
 
   // Sets the number cell of every data row to `blanks` blanks (0 to 3)

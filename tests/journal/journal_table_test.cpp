@@ -139,5 +139,70 @@ TEST(JournalTable, CellsHoldingTheSeparatorReadBackAsSet) {
   EXPECT_EQ(table.EventLine(4), "RRRRRR");
 }
 
+// Appending a copy of a row is growing the table by one row and copying
+// into it, whatever kind of text the row lies in and whichever text the
+// target already points into.
+TEST(JournalTable, AppendedCopiesReadAsGrowingAndCopying) {
+  const auto text = std::make_shared<const LargeText>(
+      "3\r\n01.02.23R10:00:00RAR1R2R3R\r\n02.02.23R11:00:00RBR4R5R6R\r\n");
+  const auto other_text = std::make_shared<const LargeText>("1\r\n09.09.23R09:09:09RZR7R8R9R\r\n");
+  const auto kept_row = [](JournalTable& t, const std::shared_ptr<const LargeText>& from,
+                           std::size_t start) {
+    const std::string_view line(from->data() + start, 26);
+    t.SetData(t.RowCount() - 1, {line.substr(0, 8), line.substr(9, 8), line.substr(18, 1),
+                                 line.substr(20, 1), line.substr(22, 1), line.substr(24, 1)});
+  };
+  JournalTable source;
+  source.KeepText(text);
+  source.SetRowCount(2);
+  kept_row(source, text, 3);  // row 1: points into the kept text
+  source.SetRowCount(3);
+  kept_row(source, text, 31);  // row 2: the same
+  source.SetRowCount(6);
+  source.SetCell(kEventColumn, 3, "own");   // row 3: its own text
+  source.SetCell(kSourceColumn, 4, "xRy");  // row 4: a cell holding "R"
+  // row 5 empty; row 0 the header; row 9 beyond the table
+  JournalTable elsewhere;  // a table pointing into another text
+  elsewhere.KeepText(other_text);
+  kept_row(elsewhere, other_text, 3);
+
+  const std::vector<int> order = {1, 3, 2, 4, 5, 0, 9, 1};
+  for (const bool start_elsewhere : {false, true}) {
+    JournalTable appended;
+    JournalTable grown;
+    for (JournalTable* t : {&appended, &grown}) {
+      t->SetRowCount(1);
+      if (start_elsewhere) {
+        t->SetRowCount(2);
+        t->CopyData(elsewhere, 1, 1);
+      }
+    }
+    for (const int from : order) {
+      appended.AppendCopy(source, from);
+      grown.SetRowCount(grown.RowCount() + 1);
+      grown.CopyData(source, from, grown.RowCount() - 1);
+    }
+    appended.AppendCopy(appended, 1);  // a copy of one of its own rows
+    grown.SetRowCount(grown.RowCount() + 1);
+    grown.CopyData(1, grown.RowCount() - 1);
+    ASSERT_EQ(appended.RowCount(), grown.RowCount());
+    for (int r = 0; r < grown.RowCount(); ++r) {
+      EXPECT_EQ(appended.EventLine(r), grown.EventLine(r)) << start_elsewhere << " " << r;
+      for (int c = 1; c < kColumns; ++c)
+        EXPECT_EQ(appended.Cell(c, r), grown.Cell(c, r)) << start_elsewhere << " " << r << " " << c;
+    }
+    EXPECT_EQ(appended.Cell(kDateColumn, start_elsewhere ? 2 : 1), "01.02.23");
+    EXPECT_EQ(appended.Cell(kSourceColumn, start_elsewhere ? 5 : 4), "xRy");
+  }
+  // Rows that point into the source's text keep it alive on their own.
+  JournalTable kept;
+  kept.SetRowCount(1);
+  {
+    JournalTable gone = source;
+    kept.AppendCopy(gone, 2);
+  }
+  EXPECT_EQ(kept.EventLine(1), "02.02.23R11:00:00RBR4R5R6R");
+}
+
 }  // namespace
 }  // namespace journex
