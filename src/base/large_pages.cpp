@@ -78,35 +78,32 @@ void FreeLarge(void* data, std::size_t bytes, LargeUse use) noexcept {
 }
 
 void LargeText::reserve(std::size_t capacity) {
-  if (capacity <= capacity_)
-    return;
-  char* const data = static_cast<char*>(AllocateLarge(capacity));
-  if (size_ != 0)
-    std::memcpy(data, data_, size_);
-  if (data_ != nullptr)
-    FreeLarge(data_, capacity_);
-  data_ = data;
-  capacity_ = capacity;
+  if (capacity > capacity_)
+    MoveTo(capacity, {});
 }
 
 void LargeText::append(std::string_view bytes) {
   if (bytes.size() > capacity_ - size_) {
     if (bytes.size() > std::numeric_limits<std::size_t>::max() / 2 - size_)
       throw std::bad_alloc();
-    // Bytes of this text itself stay readable until they are copied.
-    const std::size_t capacity = std::max(size_ + bytes.size(), 2 * capacity_);
-    char* const data = static_cast<char*>(AllocateLarge(capacity));
-    if (size_ != 0)
-      std::memcpy(data, data_, size_);
-    std::memcpy(data + size_, bytes.data(), bytes.size());
-    if (data_ != nullptr)
-      FreeLarge(data_, capacity_);
-    data_ = data;
-    capacity_ = capacity;
+    MoveTo(std::max(size_ + bytes.size(), 2 * capacity_), bytes);
   } else if (!bytes.empty()) {
     std::memmove(data_ + size_, bytes.data(), bytes.size());
   }
   size_ += bytes.size();
+}
+
+void LargeText::MoveTo(std::size_t capacity, std::string_view then) {
+  // Bytes of this text itself in `then` stay readable until they are copied.
+  char* const data = static_cast<char*>(AllocateLarge(capacity));
+  if (size_ != 0)
+    std::memcpy(data, data_, size_);
+  if (!then.empty())
+    std::memcpy(data + size_, then.data(), then.size());
+  if (data_ != nullptr)
+    FreeLarge(data_, capacity_);
+  data_ = data;
+  capacity_ = capacity;
 }
 
 }  // namespace journex

@@ -97,6 +97,10 @@ class LargeText {
   void Grow(std::size_t count) { size_ += count; }
 
  private:
+  // New memory of `capacity` bytes holding the text and, after it, `then`
+  // (which the caller counts into the size).
+  void MoveTo(std::size_t capacity, std::string_view then);
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

@@ -203,28 +203,6 @@ using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
-  std::uintmax_t size = 0;
-  const OpenedFile file(OpenWhole(path, max_bytes, size));
-  // Read in blocks into a string with room for the file's size: each block
-  // is copied while it is still in the processor's cache, and the string's
-  // memory is written once (a string made the file's size first would be
-  // filled with zeros and then overwritten).
-  std::string bytes;
-  if (size < bytes.max_size())
-    bytes.reserve(static_cast<std::size_t>(size));
-  const std::unique_ptr<char[]> block(new char[kReadBlock]);
-  std::size_t got = 0;
-  while ((got = std::fread(block.get(), 1, kReadBlock, file.get())) > 0) {
-    if (bytes.size() + got > max_bytes)
-      CheckFileSize(path, bytes.size() + got, max_bytes);
-    bytes.append(block.get(), got);
-  }
-  if (std::ferror(file.get()) != 0)
-    FailRead(path);
-  return bytes;
-}
-
 LargeText ReadFileText(const fs::path& path, std::uintmax_t max_bytes) {
   std::uintmax_t size = 0;
   const OpenedFile file(OpenWhole(path, max_bytes, size));
@@ -232,6 +210,10 @@ LargeText ReadFileText(const fs::path& path, std::uintmax_t max_bytes) {
   text.reserve(static_cast<std::size_t>(size));
   ReadRest(file.get(), text, path, max_bytes);
   return text;
+}
+
+std::string ReadFileBytes(const fs::path& path, std::uintmax_t max_bytes) {
+  return std::string(ReadFileText(path, max_bytes));
 }
 
 // The reading thread of a large file: reads into the text's room, which it
@@ -302,22 +284,20 @@ ArrivingText::ArrivingText(const fs::path& path, std::uintmax_t max_bytes)
   auto text = std::make_shared<LargeText>();
   text->reserve(static_cast<std::size_t>(size));
   expected_ = static_cast<std::size_t>(size);
-  if (size < kReadAside) {
-    ReadRest(file.get(), *text, path, max_bytes);
-    shared_ = std::move(text);
-    return;
+  if (size >= kReadAside) {
+    try {
+      reader_ = std::make_unique<Reader>(file.get(), text->Unused(), expected_);
+    } catch (const std::system_error&) {  // no thread to be had: read here
+    }
   }
-  try {
-    reader_ = std::make_unique<Reader>(file.get(), text->Unused(), expected_);
-  } catch (const std::system_error&) {  // no thread to be had: read here
+  if (reader_) {
+    growing_ = text.get();
+    file_ = file.release();
+    whole_ = false;
+  } else {
     ReadRest(file.get(), *text, path, max_bytes);
-    shared_ = std::move(text);
-    return;
   }
-  growing_ = text.get();
   shared_ = std::move(text);
-  file_ = file.release();
-  whole_ = false;
 }
 
 ArrivingText::~ArrivingText() {
@@ -375,7 +355,7 @@ std::string_view ArrivingText::WaitForLines(std::size_t count) {
 }
 
 Lines ReadLines(const fs::path& path, std::uintmax_t max_bytes) {
-  const std::string bytes = ReadFileBytes(path, max_bytes);
+  const LargeText bytes = ReadFileText(path, max_bytes);
   CheckLineCount(path, bytes);
   return SplitLines(bytes);
 }
