@@ -27,19 +27,19 @@ FilterCriteria CriteriaFrom(fuzz::FuzzInput& input) {
   for (bool& b : c.rpu_number)
     b = input.Bool();
   c.rpd = input.Bool();
-  c.rpd_from = input.Int32();
-  c.rpd_to = input.Int32();
+  c.rpd_first = input.Int32();
+  c.rpd_last = input.Int32();
   c.gsm = input.Bool();
   c.by_zone = input.Bool();
   for (bool& b : c.zone)
     b = input.Bool();
   c.by_date = input.Bool();
-  c.day_from = input.Int32();
-  c.month_from = input.Int32();
-  c.year_from = input.Int32();
-  c.day_to = input.Int32();
-  c.month_to = input.Int32();
-  c.year_to = input.Int32();
+  c.period_from.day = input.Int32();
+  c.period_from.month = input.Int32();
+  c.period_from.year = input.Int32();
+  c.period_to.day = input.Int32();
+  c.period_to.month = input.Int32();
+  c.period_to.year = input.Int32();
   c.by_event = input.Bool();
   for (bool& b : c.event)
     b = input.Bool();
@@ -63,15 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The ends the panel shows afterwards never lie before the starts.
   if (criteria.by_system && criteria.rpd)
-    fuzz::Require(criteria.rpd_to >= criteria.rpd_from, "RPD range normalised");
-  if (criteria.by_date) {
-    const FilterCriteria& c = criteria;
-    const bool end_before_start =
-        c.year_to < c.year_from ||
-        (c.year_to == c.year_from &&
-         (c.month_to < c.month_from || (c.month_to == c.month_from && c.day_to < c.day_from)));
-    fuzz::Require(!end_before_start, "period normalised");
-  }
+    fuzz::Require(criteria.rpd_last >= criteria.rpd_first, "RPD range normalised");
+  if (criteria.by_date)
+    fuzz::Require(criteria.period_from <= criteria.period_to, "period normalised");
 
   // Against the single-row test with the normalised criteria.
   int next = 1;

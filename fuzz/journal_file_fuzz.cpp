@@ -17,11 +17,16 @@
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "files/report.hpp"
+#include "support/line_lists.hpp"
 #include "fuzz_input.hpp"
 #include "base/error.hpp"
 #include "journal/journal_table.hpp"
 
 using namespace journex;
+using test::SplitLineViews;
+using test::CheckJournalFile;
+using test::SplitJournalLine;
+
 
 namespace {
 

@@ -1,7 +1,8 @@
-// Synchronisation over a journal and a chosen file, both arbitrary, with
-// the questions answered by the input: the command refuses, ends or merges;
-// a merged list keeps every journal line in order, and the archive written
-// from it is a tail of it, with one report row per archive line.
+// Synchronisation over a journal and a chosen file, both arbitrary: the
+// decision refuses or joins; a merged list keeps every journal line in
+// order, and the archive written from it is a tail of it, with one report
+// row per archive line. The command then runs over the same inputs with
+// its questions answered by the input, and ends whatever they are.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "archive/archive_output.hpp"
-#include "archive/synchronise.hpp"
+#include "archive/merged_lines.hpp"
+#include "archive/sync_decision.hpp"
+#include "commands/journal_commands.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "fuzz_input.hpp"
@@ -55,12 +58,6 @@ class FuzzDialogs : public Dialogs {
   int asked_ = 0;
 };
 
-// Yes to every question, as the user who confirms the archive change.
-class YesDialogs : public FuzzDialogs {
- public:
-  YesDialogs() : FuzzDialogs(0, {}) {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,20 +74,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ClearJournalTable(journal);
   FillJournalFromText(test::SharedTextOfLines(journal_lines), journal);
 
-  FuzzDialogs dialogs(answers, file);
-  SyncResult result;
+  const std::filesystem::path folder = fuzz::ScratchFolder::Path() / "archive";
+  std::filesystem::create_directory(folder);
+  {
+    // The command, asking its questions.
+    Session session(CalendarDate{2026, 12, 17});
+    session.journal = journal;
+    SettingsState settings;
+    settings.archive_days = archive_days;
+    session.settings = SettingsDialogModel(std::move(settings));
+    FuzzDialogs dialogs(answers, file);
+    Commands commands(session, dialogs, nullptr, [] { return CalendarDate{2026, 12, 17}; });
+    commands.Synchronise();
+  }
+
+  std::optional<FileSync> sync;
   try {
-    result = SynchroniseJournal(journal, dialogs);
+    if (JournalSyncRefusal(journal))
+      return 0;
+    sync.emplace(journal, std::make_shared<const LargeText>(file));
   } catch (const ErrorReport&) {
     return 0;
   }
-  if (result.kind != SyncResult::kMerged) {
-    fuzz::Require(result.merged.empty(), "nothing merged on a refusal");
+  const MergedLines merged_list = sync->Merged();
+  if (sync->Decision().Refused()) {
+    fuzz::Require(merged_list.empty(), "nothing merged on a refusal");
     return 0;
   }
-  const Lines merged = test::LinesOf(result.merged.Views());
-  fuzz::Require(!merged.empty() && merged[0] == Decimal(static_cast<long long>(merged.size()) - 1),
-                "merged count line");
+  Lines merged{Decimal(static_cast<long long>(merged_list.size()))};
+  for (std::size_t k = 0; k < merged_list.size(); ++k)
+    merged.emplace_back(merged_list[k]);
   // The journal's rows stand together, in order, in every join.
   Lines journal_rows;
   for (int r = 1; r < journal.RowCount(); ++r)
@@ -99,12 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             journal_rows.end()) != merged.end(),
                 "journal rows kept together and in order");
 
-  const std::filesystem::path folder = fuzz::ScratchFolder::Path() / "archive";
-  std::filesystem::create_directory(folder);
-  YesDialogs yes;
   ArchiveWritten written;
   try {
-    WriteArchive(result.merged, folder, archive_days, true, yes, &written);
+    const std::size_t first = FirstKeptLine(merged_list, archive_days);
+    written = WriteArchiveFiles(
+        merged_list.size() - first, [&](std::size_t i) { return merged_list[first + i]; }, folder,
+        true);
   } catch (const ErrorReport&) {
     return 0;  // a line too short to give its date: nothing is written
   }

@@ -32,17 +32,4 @@ class JournalModel final : public QAbstractTableModel {
   const JournalTable& table_;
 };
 
-// BeginChange and EndChange around a scope, also when a command is
-// abandoned half way.
-class ModelChange {
- public:
-  explicit ModelChange(JournalModel& model) : model_(model) { model_.BeginChange(); }
-  ~ModelChange() { model_.EndChange(); }
-  ModelChange(const ModelChange&) = delete;
-  ModelChange& operator=(const ModelChange&) = delete;
-
- private:
-  JournalModel& model_;
-};
-
 }  // namespace journex::app

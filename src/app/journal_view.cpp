@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/synchronise.hpp"
+#include "archive/sync_texts.hpp"
 #include "journal/vocabulary.hpp"
 #include "journal_model.hpp"
 #include "qt_text.hpp"

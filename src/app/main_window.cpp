@@ -73,7 +73,7 @@ QAction* MakeAction(const char* name, const char* caption, QObject* parent) {
 
 }  // namespace
 
-MainWindow::MainWindow(Date today, const MainWindowOptions& options, Dialogs* answers)
+MainWindow::MainWindow(CalendarDate today, const MainWindowOptions& options, Dialogs* answers)
     : session_(today),
       dialogs_(this,
                {.status = [this](const std::string& text) { ShowStatus(text); },
@@ -81,7 +81,7 @@ MainWindow::MainWindow(Date today, const MainWindowOptions& options, Dialogs* an
                 .settings = [this] { ShowSettingsDialog(); }},
                answers),
       commands_(session_, dialogs_, this,
-                options.clock ? options.clock : std::function<Date()>(&LocalToday)) {
+                options.clock ? options.clock : std::function<CalendarDate()>(&LocalToday)) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       Text("Программа \"Журнал событий\" для Ортис-340-КУЗ (для версий ПО прибора 1_8 и выше, "

@@ -42,7 +42,7 @@ struct MainWindowOptions {
   // Whether the machine's serial ports are listed (tests leave them out).
   bool list_machine_ports = true;
   // Today's date when a command starts; the local date when empty.
-  std::function<Date()> clock;
+  std::function<CalendarDate()> clock;
 };
 
 class MainWindow final : public QMainWindow, private TablesObserver {
@@ -51,7 +51,7 @@ class MainWindow final : public QMainWindow, private TablesObserver {
  public:
   // `answers`, when given, answers every box and file dialog in place of
   // Qt's (tests).
-  MainWindow(Date today, const MainWindowOptions& options, Dialogs* answers = nullptr);
+  MainWindow(CalendarDate today, const MainWindowOptions& options, Dialogs* answers = nullptr);
   ~MainWindow() override;
 
   // Start-up after the window: the About dialog and the settings dialog,

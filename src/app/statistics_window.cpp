@@ -22,11 +22,11 @@ QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-QDate ToQDate(const CalendarDay& day) {
+QDate ToQDate(const CalendarDate& day) {
   return QDate(day.year, day.month, day.day);
 }
 
-CalendarDay FromQDate(const QDate& date) {
+CalendarDate FromQDate(const QDate& date) {
   return {date.year(), date.month(), date.day()};
 }
 

@@ -39,14 +39,15 @@ std::pair<std::string_view, std::string_view> Range(std::string_view text, std::
   return {text.substr(0, dash), text.substr(dash + 1)};
 }
 
-// "DD.MM.YYYY" as list positions day - 1, month - 1, year - 2006.
-void ReadListDate(std::string_view text, int& day, int& month, int& year) {
+// "DD.MM.YYYY", years as the window's lists offer them.
+CalendarDate ReadPeriodDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '.' || text[5] != '.')
     throw UsageError("a period date must be written DD.MM.YYYY, not '" + std::string(text) + "'");
-  day = InRange(Number(text.substr(0, 2), "day"), 1, 31, "the day") - 1;
-  month = InRange(Number(text.substr(3, 2), "month"), 1, 12, "the month") - 1;
-  year = InRange(Number(text.substr(6, 4), "year"), kFirstListYear, kLastListYear, "the year") -
-         kFirstListYear;
+  CalendarDate date;
+  date.day = InRange(Number(text.substr(0, 2), "day"), 1, 31, "the day");
+  date.month = InRange(Number(text.substr(3, 2), "month"), 1, 12, "the month");
+  date.year = InRange(Number(text.substr(6, 4), "year"), kFirstListYear, kLastListYear, "the year");
+  return date;
 }
 
 }  // namespace
@@ -64,8 +65,8 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
   if (!o.rpd.empty()) {
     c.by_system = c.rpd = true;
     const auto [from, to] = Range(o.rpd, "--rpd");
-    c.rpd_from = InRange(Number(from, "RPD number"), 1, kRpdNumbers, "an RPD number") - 1;
-    c.rpd_to = InRange(Number(to, "RPD number"), 1, kRpdNumbers, "an RPD number") - 1;
+    c.rpd_first = InRange(Number(from, "RPD number"), 1, kRpdNumbers, "an RPD number");
+    c.rpd_last = InRange(Number(to, "RPD number"), 1, kRpdNumbers, "an RPD number");
   }
   if (o.gsm) {
     c.by_system = c.gsm = true;
@@ -80,8 +81,8 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
     if (o.period.size() != 21 || o.period[10] != '-')
       throw UsageError("--period must be written DD.MM.YYYY-DD.MM.YYYY");
     const std::string_view period = o.period;
-    ReadListDate(period.substr(0, 10), c.day_from, c.month_from, c.year_from);
-    ReadListDate(period.substr(11), c.day_to, c.month_to, c.year_to);
+    c.period_from = ReadPeriodDate(period.substr(0, 10));
+    c.period_to = ReadPeriodDate(period.substr(11));
   }
   for (const std::string& name : o.events) {
     std::size_t i = 0;

@@ -21,7 +21,7 @@ Outcome Commands::ExportTable(TableChoice choice, const std::string& title,
     const JournalTable& table = selection ? session_.report : session_.journal;
     if (!HasEventsToSave(table, selection))
       return Outcome::kRefused;
-    const Date today = today_();
+    const CalendarDate today = today_();
     const auto path = dialogs_.ChooseFile(
         {.purpose = FileDialogRequest::kExportFile,
          .mode = FileDialogRequest::kSave,

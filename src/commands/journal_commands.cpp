@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "archive/archive_output.hpp"
-#include "archive/synchronise.hpp"
+#include "archive/merged_lines.hpp"
+#include "archive/sync_decision.hpp"
+#include "archive/sync_texts.hpp"
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
@@ -48,7 +50,7 @@ struct Commands::SaveRequest {
 };
 
 Commands::Commands(Session& session, Dialogs& dialogs, TablesObserver* observer,
-                   std::function<Date()> today)
+                   std::function<CalendarDate()> today)
     : session_(session), dialogs_(dialogs), observer_(observer), today_(std::move(today)) {}
 
 Outcome Commands::Guarded(const std::function<Outcome()>& steps) {
@@ -183,7 +185,7 @@ Outcome Commands::SaveTable(const SaveRequest& request) {
   return Guarded([&] {
     if (!HasEventsToSave(request.table, request.selection))
       return Outcome::kRefused;
-    const Date today = today_();
+    const CalendarDate today = today_();
     const auto path =
         dialogs_.ChooseFile({.purpose = FileDialogRequest::kSaveJournal,
                              .mode = FileDialogRequest::kSave,
@@ -302,19 +304,46 @@ Outcome Commands::SearchWith(FilterCriteria& criteria) {
 
 Outcome Commands::Synchronise() {
   return Guarded([this] {
-    const SyncResult result =
-        SynchroniseIntoArchive(session_.journal, dialogs_,
-                               {.archive_days = session_.settings.ArchiveDays(),
-                                .report_as_doc = session_.settings.ReportAsDoc()});
-    switch (result.kind) {
-      case SyncResult::kRefused:
-        dialogs_.Message(result.message);
-        return Outcome::kRefused;
-      case SyncResult::kEnded:
-        return Outcome::kCancelled;
-      case SyncResult::kMerged:
-        break;
+    if (const std::optional<std::string> refusal = JournalSyncRefusal(session_.journal)) {
+      dialogs_.Message(*refusal);
+      return Outcome::kRefused;
     }
+    if (!dialogs_.Ask(ChooseFileQuestion())) {
+      dialogs_.ShowSettings();
+      return Outcome::kCancelled;
+    }
+    const std::optional<fs::path> path =
+        dialogs_.ChooseFile({.purpose = FileDialogRequest::kSyncFile,
+                             .mode = FileDialogRequest::kSave,
+                             .title = SyncFileDialogTitle(),
+                             .proposed_name = {},
+                             .default_suffix = "mes",
+                             .confirm_overwrite = false});
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec))
+      return Outcome::kCancelled;
+    std::optional<FileSync> sync;
+    try {
+      ArrivingText file_text(*path);
+      sync.emplace(session_.journal, file_text);
+    } catch (const LineLimitReached&) {
+      throw LineLimitError(*path);
+    }
+    const SyncDecision& decision = sync->Decision();
+    if (decision.Refused()) {
+      dialogs_.Message(decision.refusal);
+      return Outcome::kRefused;
+    }
+    if (decision.join->AsksGapQuestion() && !dialogs_.Ask(GapQuestion()))
+      return Outcome::kCancelled;
+    const MergedLines merged = sync->Merged();
+    // The trimming reads every date key before the question.
+    const std::size_t first = FirstKeptLine(merged, session_.settings.ArchiveDays());
+    if (!dialogs_.Ask(ArchiveChangeQuestion()))
+      return Outcome::kCancelled;
+    WriteArchiveFiles(
+        merged.size() - first, [&](std::size_t i) { return merged[first + i]; },
+        path->parent_path(), session_.settings.ReportAsDoc());
     dialogs_.Status(SyncCompletedStatus());
     return Outcome::kDone;
   });

@@ -40,7 +40,7 @@ enum class TableChoice { kJournal, kReport };
 class Commands {
  public:
   Commands(Session& session, Dialogs& dialogs, TablesObserver* observer,
-           std::function<Date()> today);
+           std::function<CalendarDate()> today);
 
   // ---- reading from the panel ----
   // The read command's own steps before the transfer starts: the journal
@@ -131,7 +131,7 @@ class Commands {
   Session& session_;
   Dialogs& dialogs_;
   TablesObserver* observer_;
-  std::function<Date()> today_;
+  std::function<CalendarDate()> today_;
 };
 
 }  // namespace journex

@@ -4,7 +4,7 @@
 
 namespace journex {
 
-Date LocalToday() {
+CalendarDate LocalToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -12,7 +12,7 @@ Date LocalToday() {
 #else
   localtime_r(&now, &local);
 #endif
-  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 }  // namespace journex

@@ -8,22 +8,17 @@
 
 #include "commands/control_states.hpp"
 #include "filter/filter_panel.hpp"
+#include "journal/event_time.hpp"
 #include "journal/journal_table.hpp"
 #include "settings/settings.hpp"
 
 namespace journex {
 
-struct Date {
-  int day = 1;
-  int month = 1;
-  int year = 2006;
-};
-
 // Today's date by the local clock and calendar.
-Date LocalToday();
+CalendarDate LocalToday();
 
 struct Session {
-  explicit Session(Date today)
+  explicit Session(CalendarDate today)
       : journal(MakeStartupJournalTable()),
         panel(today.day, today.month, today.year),
         settings(SettingsState{}) {}

@@ -8,7 +8,7 @@
 
 #include "base/platform.hpp"
 #include "base/text.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 
 namespace journex {
 namespace {
@@ -71,15 +71,9 @@ char* PutCell(char* at, std::string_view cp1251) {
   return at;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// "dd.mm.yy" with digits.
+// "dd.mm.yy" with digits: a date whose year is written with its century.
 bool IsShortDate(std::string_view date) {
-  return date.size() == 8 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' &&
-         IsDigit(date[3]) && IsDigit(date[4]) && date[5] == '.' && IsDigit(date[6]) &&
-         IsDigit(date[7]);
+  return ParseDateCell(date).has_value();
 }
 
 // The usual event line in one pass: its six cells one after another,

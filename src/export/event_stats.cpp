@@ -5,8 +5,8 @@
 #include <map>
 
 #include "base/text.hpp"
-#include "filter/filter_engine.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/vocabulary.hpp"
+#include "journal/event_time.hpp"
 
 namespace journex {
 namespace {
@@ -17,12 +17,12 @@ bool StartsWith(std::string_view text, const std::string& word) {
   return text.substr(0, word.size()) == word;
 }
 
-chr::sys_days SysDays(const CalendarDay& d) {
+chr::sys_days SysDays(const CalendarDate& d) {
   return chr::sys_days{chr::year{d.year} / chr::month{static_cast<unsigned>(d.month)} /
                        chr::day{static_cast<unsigned>(d.day)}};
 }
 
-CalendarDay FromSysDays(chr::sys_days days) {
+CalendarDate FromSysDays(chr::sys_days days) {
   const chr::year_month_day ymd{days};
   return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
           static_cast<int>(static_cast<unsigned>(ymd.day()))};
@@ -54,7 +54,7 @@ int PartitionNumber(std::string_view key) {
 }
 
 std::string GroupName(std::string_view area) {
-  const std::string key = PartitionKeyOf(area);
+  const std::string_view key = PartitionKeyOf(area);
   if (!key.empty())
     return std::string(TrimBlanks(key));
   const std::string_view trimmed = TrimBlanks(area);
@@ -94,14 +94,11 @@ EventKind KindOfEvent(std::string_view event) {
   return EventKind::kOther;
 }
 
-std::optional<CalendarDay> DayOfDateCell(std::string_view date) {
-  const auto digit = [&](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
-  if (date.size() != 8 || date[2] != '.' || date[5] != '.' || !digit(0) || !digit(1) ||
-      !digit(3) || !digit(4) || !digit(6) || !digit(7))
+std::optional<CalendarDate> DayOfDateCell(std::string_view date) {
+  const std::optional<EventTime> time = ParseDateCell(date);
+  if (!time)
     return std::nullopt;
-  const auto two = [&](std::size_t i) { return (date[i] - '0') * 10 + (date[i + 1] - '0'); };
-  // The two-digit year counts from 2000, as the filter's period lists do.
-  const CalendarDay day{2000 + two(6), two(3), two(0)};
+  const CalendarDate day = CalendarDateOf(*time);
   const chr::year_month_day ymd{chr::year{day.year}, chr::month{static_cast<unsigned>(day.month)},
                                 chr::day{static_cast<unsigned>(day.day)}};
   if (!ymd.ok())
@@ -109,11 +106,11 @@ std::optional<CalendarDay> DayOfDateCell(std::string_view date) {
   return day;
 }
 
-CalendarDay NextDay(const CalendarDay& day) {
+CalendarDate NextDay(const CalendarDate& day) {
   return FromSysDays(SysDays(day) + chr::days{1});
 }
 
-std::string DayText(const CalendarDay& d) {
+std::string DayText(const CalendarDate& d) {
   const auto two = [](int v) { return std::string(1, static_cast<char>('0' + v / 10 % 10)) +
                                       static_cast<char>('0' + v % 10); };
   return two(d.day) + "." + two(d.month) + "." + Decimal(d.year);
@@ -128,13 +125,13 @@ long long EventStatistics::Total() const {
 
 EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPeriod>& period) {
   EventStatistics stats;
-  std::map<CalendarDay, KindCounts> days;
+  std::map<CalendarDate, KindCounts> days;
   std::map<int, KindCounts> numbered;         // partitions by number
   std::map<std::string, KindCounts> others;   // other areas by name
   // Consecutive rows mostly share their date and area: their parsing is
   // reused.
   std::string_view last_date, last_area;
-  std::optional<CalendarDay> day;
+  std::optional<CalendarDate> day;
   KindCounts* area_counts = nullptr;
   const int n = table.RowCount() - 1;
   for (int r = 1; r <= n; ++r) {
@@ -170,8 +167,8 @@ EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPe
   if (!listed && !days.empty() && !period)
     listed = DayPeriod{days.begin()->first, days.rbegin()->first};
   if (listed) {
-    const CalendarDay last = listed->to;
-    for (CalendarDay d = listed->from;; d = NextDay(d)) {
+    const CalendarDate last = listed->to;
+    for (CalendarDate d = listed->from;; d = NextDay(d)) {
       const auto found = days.find(d);
       stats.days.push_back({d, found == days.end() ? KindCounts{} : found->second});
       if (d == last)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/event_time.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {
@@ -26,21 +27,15 @@ std::string EventKindName(EventKind kind);
 // "Взят", "Снят"; "Восстановление"; anything else is other.
 EventKind KindOfEvent(std::string_view event_cell);
 
-struct CalendarDay {
-  int year = 2000;  // four digits
-  int month = 1;
-  int day = 1;
-  friend auto operator<=>(const CalendarDay&, const CalendarDay&) = default;
-};
 // A date cell "dd.mm.yy" as a day of 20yy; nothing for another text or a
 // day the calendar does not have.
-std::optional<CalendarDay> DayOfDateCell(std::string_view date_cell);
+std::optional<CalendarDate> DayOfDateCell(std::string_view date_cell);
 // The day after, and the "dd.mm.yyyy" text of a day.
-CalendarDay NextDay(const CalendarDay& day);
-std::string DayText(const CalendarDay& day);
+CalendarDate NextDay(const CalendarDate& day);
+std::string DayText(const CalendarDate& day);
 
 struct DayCounts {
-  CalendarDay day;
+  CalendarDate day;
   KindCounts counts{};
 };
 struct GroupCounts {
@@ -61,8 +56,8 @@ struct EventStatistics {
 };
 
 struct DayPeriod {
-  CalendarDay from;
-  CalendarDay to;  // included
+  CalendarDate from;
+  CalendarDate to;  // included
 };
 
 // Counts the data rows 1 to RowCount - 1 of the table; with a period, only

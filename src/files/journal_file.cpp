@@ -77,33 +77,12 @@ namespace {
 
 }  // namespace
 
-bool CheckJournalFile(const LineViews& lines) {
-  if (lines.size() < 2)
-    FailNoEventLines();
-  return CheckJournalLine(lines[1]);
-}
-
 bool CheckJournalText(std::string_view text) {
   LineCursor cursor(text);
   std::string_view line;
   if (!cursor.Next(line) || !cursor.Next(line))
     FailNoEventLines();
   return CheckJournalLine(line);
-}
-
-void SplitJournalLine(std::string_view line, JournalFields& fields) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  for (std::string_view& field : fields) {
-    if (at == end)
-      return;
-    const void* separator = std::memchr(at, kSeparator, static_cast<std::size_t>(end - at));
-    if (separator == nullptr)
-      return;
-    const char* stop = static_cast<const char*>(separator);
-    field = std::string_view(at, static_cast<std::size_t>(stop - at));
-    at = stop + 1;
-  }
 }
 
 long long ReadCountLine(std::string_view line) {
@@ -141,7 +120,7 @@ using SeparatorScanner = ByteScanner<kSeparator, '\r', '\n', '\0'>;
 
 // Row `row` (one past the table's last) from a line whose first `k` cells
 // end at `ends` (relative to the line's start); cells from k on keep what
-// the row before holds, as the holders of SplitJournalLine do.
+// the row before holds.
 void SetGeneralRow(JournalTable& table, int row, std::string_view line,
                    const std::array<std::size_t, 6>& ends, std::size_t k) {
   std::array<std::string, 6> held;
@@ -192,8 +171,9 @@ void FillJournalFromText(ArrivingText& text, JournalTable& table) {
   table.KeepText(text.Text());
   table.ReserveRows(static_cast<int>(n < room ? n : room) + 1);
 
-  // Each line is cut as SplitJournalLine cuts it: the holders keep what the
-  // line before gave them, fields after the sixth are dropped. A line with
+  // Each line is cut at its separators into six field holders, which keep
+  // what the line before gave them where the line has fewer fields; fields
+  // after the sixth are dropped. A line with
   // all six cells becomes a row pointing into the text, and only where its
   // cells end is noted; any other goes the general way, with its fields
   // made then (the holders are the cells of the row before, which got all

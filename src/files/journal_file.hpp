@@ -14,7 +14,7 @@
 
 namespace journex {
 
-// The six field holders of SplitJournalLine: views into the lines split.
+// Six field holders: views into the cells of a line cut at its separators.
 using JournalFields = EventFields;
 
 // The count line and one event line per data row, rows 1 to RowCount - 1,
@@ -32,15 +32,9 @@ void WriteJournalFile(const std::filesystem::path& path, const JournalTable& tab
 // ErrorReport.
 bool CheckJournalLine(std::string_view line);
 
-// The acceptance test of a whole file: fewer than two lines cannot be
-// tested (ErrorReport).
-bool CheckJournalFile(const LineViews& lines);
+// The acceptance test of a whole file's text: fewer than two lines cannot
+// be tested (ErrorReport).
 bool CheckJournalText(std::string_view text);
-
-// Cuts an event line into the caller's six field holders, which then view
-// the line. Holders that the line does not reach keep what the previous
-// line gave them.
-void SplitJournalLine(std::string_view line, JournalFields& fields);
 
 // The integer value of a count line; ErrorReport when it is not a decimal
 // integer.
@@ -52,7 +46,8 @@ ErrorReport MissingEventLinesError(long long count, long long present);
 
 // Fills the journal table from the whole text of an accepted file, in one
 // pass: N data rows numbered 1 to N, cells from the event lines, each cut
-// as SplitJournalLine cuts it. A count of 0 or less leaves the table empty
+// at its separators into six field holders that keep what the line before
+// gave them where a line has fewer fields. A count of 0 or less leaves the table empty
 // (header and one empty row). A count larger than the lines present fills
 // the rows that have a line and then fails with ErrorReport. The table
 // keeps the text and points into it rather than copying the cells.

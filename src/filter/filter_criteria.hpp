@@ -1,10 +1,14 @@
-// The criteria of a search: the state of the filter panel at the moment the
-// search starts. Flags are check boxes; list positions count from 0 and are
-// -1 when the list has no selection.
+// The criteria of a search, as values: which groups are chosen, and in
+// them the sources, RPU and RPD numbers, partitions, the period's first and
+// last days and the event types. The window's filter panel turns its boxes
+// and lists into these values; journex-cli and the site book's searches
+// make them directly.
 #pragma once
 
 #include <array>
 #include <cstddef>
+
+#include "journal/event_time.hpp"
 
 namespace journex {
 
@@ -54,10 +58,9 @@ inline constexpr std::array<EventTypeName, kEventTypeCount> kEventTypeNames = {{
 }};
 inline constexpr int kZoneCount = 16;
 inline constexpr int kRpuCount = 4;
-// RPD numbers 1 to 192: list positions 0 to 191.
+// RPD numbers 1 to 192.
 inline constexpr int kRpdNumbers = 192;
-// The year lists start with this year; the two-digit year of a position is
-// position + 6.
+// The years a period can name: those of the window's year lists.
 inline constexpr int kFirstListYear = 2006;
 inline constexpr int kLastListYear = 2099;
 
@@ -66,20 +69,23 @@ struct FilterCriteria {
   bool by_system = false;
   bool pult = false;
   bool rpu = false;
-  std::array<bool, kRpuCount> rpu_number{};  // Rpu1 .. Rpu4, read only with `rpu`
+  std::array<bool, kRpuCount> rpu_number{};  // RPU 1 to 4, read only with `rpu`
   bool rpd = false;
-  int rpd_from = 0;  // list position; RPD number = position + 1
-  int rpd_to = 1;
+  int rpd_first = 1;  // RPD numbers from `rpd_first` to `rpd_last`, both included
+  int rpd_last = 2;
   bool gsm = false;
 
   // Partitions 1 to 16 (index 0 is partition 1).
   bool by_zone = false;
   std::array<bool, kZoneCount> zone{};
 
-  // Period: list positions of day, month and year of both ends.
+  // Period: the first and the last day, both included. A list of the
+  // window without a selection stands for the value before its first item
+  // (day 0, month 0, the year 2005), so that every choice the panel allows
+  // is a value.
   bool by_date = false;
-  int day_from = 0, month_from = 0, year_from = 0;
-  int day_to = 0, month_to = 0, year_to = 0;
+  CalendarDate period_from;
+  CalendarDate period_to;
 
   // Event types.
   bool by_event = false;

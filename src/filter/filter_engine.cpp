@@ -3,8 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "files/save_open.hpp"
 #include "base/text.hpp"
+#include "files/save_open.hpp"
+#include "journal/event_time.hpp"
+#include "journal/vocabulary.hpp"
 
 namespace journex {
 namespace {
@@ -91,27 +93,14 @@ bool SystemSourceAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   // The source is "РПД №" followed by one of the numbers of the range.
   long long k = 0;
   if (c.rpd && source.substr(0, texts.rpd_prefix.size()) == texts.rpd_prefix &&
-      ReadPlainDecimal(source.substr(texts.rpd_prefix.size()), k) && k >= c.rpd_from + 1LL &&
-      k <= c.rpd_to + 1LL)
+      ReadPlainDecimal(source.substr(texts.rpd_prefix.size()), k) && k >= c.rpd_first &&
+      k <= c.rpd_last)
     return true;
   return c.gsm && source == texts.gsm;
 }
 
-// PartitionKeyOf without copying: a view into the cell.
-std::string_view PartitionKeyView(std::string_view area) {
-  static const std::string word = Ru("раздел");
-  if (area.size() < 9 || area.substr(0, word.size()) != word)
-    return {};
-  const std::size_t bracket = area.find('(');
-  if (bracket == std::string_view::npos)
-    return area;
-  // The character just before "(" is dropped; the word check above makes
-  // sure there is one.
-  return area.substr(0, bracket - 1);
-}
-
 bool PartitionAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
-  const std::string_view key = PartitionKeyView(t.Cell(kAreaColumn, r));
+  const std::string_view key = PartitionKeyOf(t.Cell(kAreaColumn, r));
   if (key.empty())
     return false;
   // The key is "раздел №p" or "раздел №p " for a chosen partition p.
@@ -124,32 +113,15 @@ bool PartitionAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   return false;
 }
 
-// A day of the period: list positions turned into numbers in 64 bits, so
-// that no position can overflow.
-struct PeriodDay {
-  long long year, month, day;
-};
-
-// Year, month, day compared in that order.
-bool NotBefore(const PeriodDay& a, const PeriodDay& b) {
-  if (a.year != b.year)
-    return a.year > b.year;
-  if (a.month != b.month)
-    return a.month > b.month;
-  return a.day >= b.day;
-}
-
+// The date cell's day, month and year, read where they stand whatever lies
+// between them; a cell without them, or with a day or month no calendar
+// has, never lies in a period.
 bool PeriodAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
-  const std::string_view cell = t.Cell(kDateColumn, r);
-  CellDate date;
-  if (cell.empty() || cell == " " || !ReadCellDate(cell, date))
+  const std::optional<EventTime> date = ParseEventTime(t.Cell(kDateColumn, r), EventTimeParts::kDate);
+  if (!date || date->day < 1 || date->day > 31 || date->month < 1 || date->month > 12)
     return false;
-  if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12)
-    return false;
-  const PeriodDay day{date.year, date.month, date.day};
-  const PeriodDay from{c.year_from + 6LL, c.month_from + 1LL, c.day_from + 1LL};
-  const PeriodDay to{c.year_to + 6LL, c.month_to + 1LL, c.day_to + 1LL};
-  return NotBefore(day, from) && NotBefore(to, day);
+  const CalendarDate day = CalendarDateOf(*date);
+  return c.period_from <= day && day <= c.period_to;
 }
 
 bool EventTypeAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
@@ -167,43 +139,22 @@ bool EventTypeAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   return false;
 }
 
-bool IsDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 }  // namespace
 
-std::string PartitionKeyOf(std::string_view area) {
-  return std::string(PartitionKeyView(area));
-}
-
 void NormaliseRpdRange(FilterCriteria& c) {
-  if (c.rpd_from > c.rpd_to)
-    c.rpd_to = c.rpd_from;
+  if (c.rpd_first > c.rpd_last)
+    c.rpd_last = c.rpd_first;
 }
 
 void NormalisePeriod(FilterCriteria& c) {
-  if (c.year_from > c.year_to)
-    c.year_to = c.year_from;
-  if (c.month_from > c.month_to && c.year_to == c.year_from)
-    c.month_to = c.month_from;
-  if (c.day_from > c.day_to && c.month_to == c.month_from && c.year_to == c.year_from)
-    c.day_to = c.day_from;
-}
-
-bool ReadCellDate(std::string_view cell, CellDate& date) {
-  if (cell.size() < 8)
-    return false;
-  int values[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const char hi = cell[static_cast<std::size_t>(3 * i)];
-    const char lo = cell[static_cast<std::size_t>(3 * i + 1)];
-    if (!IsDigit(hi) || !IsDigit(lo))
-      return false;
-    values[i] = (hi - '0') * 10 + (lo - '0');
-  }
-  date = {values[0], values[1], values[2]};
-  return true;
+  CalendarDate& from = c.period_from;
+  CalendarDate& to = c.period_to;
+  if (from.year > to.year)
+    to.year = from.year;
+  if (from.month > to.month && to.year == from.year)
+    to.month = from.month;
+  if (from.day > to.day && to.month == from.month && to.year == from.year)
+    to.day = from.day;
 }
 
 bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& c) {

@@ -11,26 +11,11 @@
 
 namespace journex {
 
-// The partition key of an event-area cell: empty unless the text has at
-// least 9 characters and begins with "раздел"; otherwise the text up to the
-// first "(", less the character just before it (all of it without "(").
-std::string PartitionKeyOf(std::string_view area);
-
 // Puts the end of the RPD range and of the period back to the start when it
-// lies before it, comparing list positions: Rpd2 := Rpd1; then year, month
-// and day of the end in turn.
+// lies before it: the last RPD number := the first; then year, month and day
+// of the period's end in turn, each compared alone.
 void NormaliseRpdRange(FilterCriteria& criteria);
 void NormalisePeriod(FilterCriteria& criteria);
-
-// Day, month and two-digit year of a date cell "dd.mm.yy" (characters 1-2,
-// 4-5, 7-8). A cell shorter than 8 characters or with a non-digit at one of
-// those positions has no date: such a row never passes the period test.
-struct CellDate {
-  int day = 0;
-  int month = 0;
-  int year = 0;
-};
-bool ReadCellDate(std::string_view cell, CellDate& date);
 
 // True when one chosen criterion admits the journal row.
 bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& criteria);

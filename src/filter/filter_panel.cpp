@@ -40,6 +40,14 @@ int PositionOf(int value, int first, int count) {
 
 }  // namespace
 
+int RpdNumberAt(int position) {
+  return position + 1;
+}
+
+CalendarDate PeriodDateAt(int day_position, int month_position, int year_position) {
+  return {kFirstListYear + year_position, month_position + 1, day_position + 1};
+}
+
 bool IsFilterList(FilterControl c) {
   return c == kRpd1List || c == kRpd2List || (c >= kDateFromList && c <= kYearToList);
 }
@@ -192,19 +200,16 @@ FilterCriteria FilterPanel::Criteria() const {
   for (int i = 1; i <= kRpuCount; ++i)
     c.rpu_number[static_cast<std::size_t>(i - 1)] = checked_[RpuBox(i)];
   c.rpd = checked_[kRpdBox];
-  c.rpd_from = position_[kRpd1List];
-  c.rpd_to = position_[kRpd2List];
+  c.rpd_first = RpdNumberAt(position_[kRpd1List]);
+  c.rpd_last = RpdNumberAt(position_[kRpd2List]);
   c.gsm = checked_[kGsmBox];
   c.by_zone = checked_[kByZoneBox];
   for (int p = 1; p <= kZoneCount; ++p)
     c.zone[static_cast<std::size_t>(p - 1)] = checked_[ZoneBox(p)];
   c.by_date = checked_[kByDateBox];
-  c.day_from = position_[kDateFromList];
-  c.month_from = position_[kMonthFromList];
-  c.year_from = position_[kYearFromList];
-  c.day_to = position_[kDateToList];
-  c.month_to = position_[kMonthToList];
-  c.year_to = position_[kYearToList];
+  c.period_from =
+      PeriodDateAt(position_[kDateFromList], position_[kMonthFromList], position_[kYearFromList]);
+  c.period_to = PeriodDateAt(position_[kDateToList], position_[kMonthToList], position_[kYearToList]);
   c.by_event = checked_[kByEventBox];
   for (int t = 0; t < kEventTypeCount; ++t)
     c.event[static_cast<std::size_t>(t)] = checked_[EventBox(static_cast<EventType>(t))];
@@ -212,10 +217,10 @@ FilterCriteria FilterPanel::Criteria() const {
 }
 
 void FilterPanel::TakeNormalised(const FilterCriteria& criteria) {
-  SetPosition(kRpd2List, criteria.rpd_to);
-  SetPosition(kYearToList, criteria.year_to);
-  SetPosition(kMonthToList, criteria.month_to);
-  SetPosition(kDateToList, criteria.day_to);
+  SetPosition(kRpd2List, criteria.rpd_last - 1);
+  SetPosition(kYearToList, criteria.period_to.year - kFirstListYear);
+  SetPosition(kMonthToList, criteria.period_to.month - 1);
+  SetPosition(kDateToList, criteria.period_to.day - 1);
 }
 
 }  // namespace journex

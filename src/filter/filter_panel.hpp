@@ -68,6 +68,12 @@ bool IsFilterList(FilterControl control);
 // "01".."12", years "2006".."2099", RPD numbers "01".."99", "100".."192".
 const std::vector<std::string>& FilterListItems(FilterControl list);
 
+// What a list position stands for: the RPD number, and the day of a period
+// from the positions of its day, month and year lists. A list without a
+// selection (-1) stands for the value before its first item.
+int RpdNumberAt(int position);
+CalendarDate PeriodDateAt(int day_position, int month_position, int year_position);
+
 class FilterPanel {
  public:
   // The start-up state for today's date: nothing checked, every control
@@ -94,9 +100,10 @@ class FilterPanel {
   // True when a group is chosen (ByZone, ByDate, ByEvent, BySystem).
   bool AnyFilterChosen() const;
 
+  // The criteria the panel shows, as values.
   FilterCriteria Criteria() const;
   // Shows the ends that the search normalised: Rpd2, YearTo, MonthTo,
-  // DateTo.
+  // DateTo, at the positions of their values.
   void TakeNormalised(const FilterCriteria& criteria);
 
  private:

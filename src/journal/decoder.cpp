@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 #include "journal/vocabulary.hpp"
 
 namespace journex {
@@ -20,13 +20,6 @@ std::string TwoDigits(unsigned value) {
   return std::string{'0', static_cast<char>('0' + value)};
 }
 
-std::string TimedText(const JournalTable& table, int row) {
-  std::string text(table.Cell(kDateColumn, row));
-  text += kSeparator;
-  text += table.Cell(kTimeColumn, row);
-  return text;
-}
-
 void RotateRing(JournalTable& table, int q, int k) {
   table.SetRowCount(q + 1 + k);
   table.NumberRows(1);
@@ -39,12 +32,21 @@ void RotateRing(JournalTable& table, int q, int k) {
   table.SetRowCount(q + 1);
 }
 
+// A row's moment, read from the start of its event line: the date cell,
+// the separator and the time cell.
+EventTime RowTime(const JournalTable& table, int row) {
+  const std::size_t timed = table.Cell(kDateColumn, row).size() + 1 + table.Cell(kTimeColumn, row).size();
+  return ReadEventTimestamp(table.EventLine(row).substr(0, timed));
+}
+
 // Moves the first rows that are not earlier than the last row behind it.
 void CorrectWrap(JournalTable& table, int q) {
-  const std::string last = TimedText(table, q);
+  if (q < 2)
+    return;  // nothing to move, and no time is read
+  const EventTime last = RowTime(table, q);
   int moved = 0;
   for (int i = 1; i <= q - 1; ++i) {
-    if (!TimestampNotLater(last, TimedText(table, i)))
+    if (!(last <= RowTime(table, i)))
       break;
     table.SetRowCount(table.RowCount() + 1);
     table.CopyData(i, table.RowCount() - 1);

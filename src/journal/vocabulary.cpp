@@ -220,4 +220,16 @@ std::vector<std::string> DecodedCellTexts(int column) {
   return texts;
 }
 
+std::string_view PartitionKeyOf(std::string_view area) {
+  static const std::string word = Ru("раздел");
+  if (area.size() < 9 || area.substr(0, word.size()) != word)
+    return {};
+  const std::size_t bracket = area.find('(');
+  if (bracket == std::string_view::npos)
+    return area;
+  // The character just before "(" is dropped; the word check above makes
+  // sure there is one.
+  return area.substr(0, bracket - 1);
+}
+
 }  // namespace journex

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/image.hpp"
@@ -38,5 +39,11 @@ std::array<std::string, 4> EventCells(const JournalImage& image, const std::uint
 // source) of a row, numbers and partition names appended as a record may
 // have them: what a column must be wide enough to show (Windows-1251).
 std::vector<std::string> DecodedCellTexts(int column);
+
+// The partition key of an event-area cell, as a view into it: empty unless
+// the text has at least 9 characters and begins with "раздел"; otherwise
+// the text up to the first "(", less the character just before it (all of
+// it without "(").
+std::string_view PartitionKeyOf(std::string_view area);
 
 }  // namespace journex

@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "export/csv_export.hpp"
 #include "files/safe_writer.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 
 namespace journex::pdf {
 namespace {

@@ -327,7 +327,7 @@ class Monkey {
     MainWindowOptions window_options;
     window_options.extra_ports = ports;
     window_options.list_machine_ports = false;
-    window_options.clock = [] { return Date{5, 3, 2027}; };
+    window_options.clock = [] { return CalendarDate{2027, 3, 5}; };
     fs::create_directories(work.path() / "settings");
 
     // What lies outside the run's folder and could be written by mistake.
@@ -340,7 +340,7 @@ class Monkey {
     Snapshot inside = Take(work.path(), true);
 
     HangGuard guard(options_.action_limit_ms);
-    auto window = std::make_unique<MainWindow>(Date{17, 12, 2026}, window_options, &dialogs);
+    auto window = std::make_unique<MainWindow>(CalendarDate{2026, 12, 17}, window_options, &dialogs);
     window->CreateDialogs(work.path() / "settings");
     window->show();
     // Keys go to the focused control of the active window, as a user's do.

@@ -52,8 +52,8 @@ class WindowTest : public ::testing::Test {
     MainWindowOptions options;
     options.extra_ports = std::move(extra_ports);
     options.list_machine_ports = false;
-    options.clock = [] { return Date{5, 3, 2027}; };
-    window_ = std::make_unique<MainWindow>(Date{17, 12, 2026}, options, dialogs.get());
+    options.clock = [] { return CalendarDate{2027, 3, 5}; };
+    window_ = std::make_unique<MainWindow>(CalendarDate{2026, 12, 17}, options, dialogs.get());
     settings_error = window_->CreateDialogs(settings_dir.path());
     QObject::connect(window_.get(), &MainWindow::StatusTextShown,
                      [this](const QString& text) { log.push_back("status: " + Utf8(text)); });

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 #include "files/report.hpp"
 #include "base/error.hpp"
 #include "support/file_text.hpp"
@@ -15,13 +15,16 @@ namespace fs = std::filesystem;
 using test::FileLines;
 using test::JournalOf;
 using test::OnDay;
-using test::SyncUser;
 
 const std::string kMarker = Ru(" R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R");
 
-// The merged list (count line first) as the synchronisation hands it on.
-MergedLines ViewsOf(const Lines& merged) {
-  return MergedLines(LineViews(merged.begin(), merged.end()));
+// Writes the event lines of `lines` (a journal file's lines, count line
+// first) from line `first` (from 0) on as the archive.
+ArchiveWritten WriteFrom(const Lines& lines, std::size_t first, const fs::path& folder,
+                         bool report_as_doc = true) {
+  return WriteArchiveFiles(
+      lines.size() - 1 - first, [&](std::size_t i) -> std::string_view { return lines[1 + first + i]; },
+      folder, report_as_doc);
 }
 
 // The archive's report as written for these archive lines (count line
@@ -60,25 +63,18 @@ TEST(ArchiveOutput, TrimmingKeepsTheNewestDates) {
       {"one line", 1, {OnDay(5, 1)}, 1},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(FirstKeptLine(c.merged, c.days), c.first_kept - 1) << c.name;
+    // What is kept is written as it stands.
     test::TempDir dir;
-    SyncUser yes;
-    yes.answers = {true, true, true};  // Yes to each question asked
-    const Lines merged = FileLines(c.merged);
-    ASSERT_TRUE(WriteArchive(ViewsOf(merged), dir.path(), c.days, true, yes)) << c.name;
+    WriteFrom(FileLines(c.merged), c.first_kept - 1, dir.path());
     const std::vector<std::string> kept(c.merged.begin() + static_cast<long>(c.first_kept - 1),
                                         c.merged.end());
     EXPECT_EQ(ReadFileBytes(dir / kArchiveFileName), test::TextOfLines(FileLines(kept))) << c.name;
   }
-  // A line too short for its date key stops the command before the
-  // question, and nothing is written.
-  for (const Lines& merged : {Lines{"2", "", OnDay(1, 1)}, Lines{"2", "01.03", OnDay(1, 1)}}) {
-    test::TempDir dir;
-    SyncUser yes;
-    yes.answers = {true, true, true};  // Yes to each question asked
-    EXPECT_THROW(WriteArchive(ViewsOf(merged), dir.path(), 1, true, yes), ErrorReport) << merged[1];
-    EXPECT_TRUE(yes.questions.empty());
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
+  // A line too short for its date key is an error report.
+  for (const std::vector<std::string>& merged : {std::vector<std::string>{"", OnDay(1, 1)},
+                                                 std::vector<std::string>{"01.03", OnDay(1, 1)}})
+    EXPECT_THROW(FirstKeptLine(merged, 1), ErrorReport) << merged[0];
 }
 
 TEST(ArchiveOutput, ReportLayout) {
@@ -87,10 +83,7 @@ TEST(ArchiveOutput, ReportLayout) {
     events.push_back(OnDay(1, i));
   events.push_back(kMarker);
   test::TempDir dir;
-  SyncUser yes;
-  yes.answers = {true, true, true};  // Yes to each question asked
-  ArchiveWritten written;
-  ASSERT_TRUE(WriteArchive(ViewsOf(FileLines(events)), dir.path(), 366, true, yes, &written));
+  const ArchiveWritten written = WriteFrom(FileLines(events), 0, dir.path());
   EXPECT_EQ(written.report, dir / "Archive_Journex-KUZ.doc");
   const Lines report = ReadLines(written.report);
   ASSERT_EQ(report.size(), 5u + 11u);
@@ -117,20 +110,10 @@ TEST(ArchiveOutput, ReportLayout) {
   EXPECT_EQ(marker.substr(102), Ru("1-2 дн.    !!!"));
 }
 
-TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
+TEST(ArchiveOutput, WritesTheArchiveAndItsReportIntoTheFolder) {
   test::TempDir dir;
   const Lines merged = FileLines({OnDay(1, 1), OnDay(2, 1), OnDay(3, 1)});
-
-  SyncUser no;
-  no.answers = {false};
-  EXPECT_FALSE(WriteArchive(ViewsOf(merged), dir.path(), 366, true, no));
-  EXPECT_EQ(no.questions, std::vector<std::string>{ArchiveChangeQuestion()});
-  EXPECT_TRUE(fs::is_empty(dir.path()));
-
-  SyncUser yes;
-  yes.answers = {true, true, true};  // Yes to each question asked
-  ArchiveWritten written;
-  ASSERT_TRUE(WriteArchive(ViewsOf(merged), dir.path(), 1, false, yes, &written));
+  const ArchiveWritten written = WriteFrom(merged, 2, dir.path(), false);
   EXPECT_EQ(written.archive, dir / "Archive_Journex-KUZ.mes");
   EXPECT_EQ(written.report, dir / "Archive_Journex-KUZ.txt");
   const Lines archive = FileLines({OnDay(3, 1)});
@@ -141,16 +124,13 @@ TEST(ArchiveOutput, WritesArchiveThenReportIntoTheFolderAfterYes) {
 
 TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
   const Lines merged = FileLines({OnDay(1, 1)});
-  const MergedLines views = ViewsOf(merged);
   {
     // The report cannot be written: the new archive stays, the error names
     // the report.
     test::TempDir dir;
     fs::create_directory(dir / "Archive_Journex-KUZ.doc");
-    SyncUser yes;
-    yes.answers = {true, true, true};  // Yes to each question asked
     try {
-      WriteArchive(views, dir.path(), 366, true, yes);
+      WriteFrom(merged, 0, dir.path());
       ADD_FAILURE() << "no error report";
     } catch (const ErrorReport& e) {
       EXPECT_NE(e.Text().find("Archive_Journex-KUZ.doc"), std::string::npos);
@@ -161,38 +141,9 @@ TEST(ArchiveOutput, FailedWritesKeepWhatWasThere) {
     // The archive cannot be written: no report is written either.
     test::TempDir dir;
     fs::create_directory(dir / "Archive_Journex-KUZ.mes");
-    SyncUser yes;
-    yes.answers = {true, true, true};  // Yes to each question asked
-    EXPECT_THROW(WriteArchive(views, dir.path(), 366, true, yes), ErrorReport);
+    EXPECT_THROW(WriteFrom(merged, 0, dir.path()), ErrorReport);
     EXPECT_FALSE(fs::exists(dir / "Archive_Journex-KUZ.doc"));
   }
-}
-
-TEST(ArchiveOutput, WholeCommandWritesBesideTheChosenFile) {
-  test::TempDir dir;
-  fs::create_directory(dir / "archive");
-  const fs::path chosen = dir / "archive" / "Archive_Journex-KUZ.mes";
-  WriteLines(chosen, FileLines({OnDay(1, 1), OnDay(2, 1)}));
-  SyncUser dialogs;
-  dialogs.answers = {true, true, true};  // Yes to each question asked
-  dialogs.file = chosen;
-  const JournalTable journal = JournalOf({OnDay(2, 1), OnDay(3, 1)});
-  const SyncResult result = SynchroniseIntoArchive(journal, dialogs, {366, true});
-  ASSERT_EQ(result.kind, SyncResult::kMerged);
-  EXPECT_EQ(ReadLines(chosen), FileLines({OnDay(1, 1), OnDay(2, 1), OnDay(3, 1)}));
-  EXPECT_TRUE(fs::exists(dir / "archive" / "Archive_Journex-KUZ.doc"));
-  EXPECT_EQ(dialogs.questions,
-            (std::vector<std::string>{ChooseFileQuestion(), ArchiveChangeQuestion()}));
-  EXPECT_EQ(SyncCompletedStatus(),
-            Ru("Синхронизация завершена. Данные записаны в файл Archive_Journex-KUZ."));
-
-  // No at the confirmation: the archive keeps its content.
-  SyncUser refuse;
-  refuse.file = chosen;
-  refuse.answers = {true, false};
-  const JournalTable later = JournalOf({OnDay(3, 1), OnDay(4, 1)});
-  EXPECT_EQ(SynchroniseIntoArchive(later, refuse, {366, true}).kind, SyncResult::kEnded);
-  EXPECT_EQ(ReadLines(chosen)[0], "3");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-#include "archive/synchronise.hpp"
+#include "archive/merged_lines.hpp"
+#include "archive/sync_decision.hpp"
+#include "archive/sync_texts.hpp"
 
 #include <gtest/gtest.h>
 
-#include "archive/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 #include "base/error.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -13,9 +15,20 @@ namespace {
 using test::Ev;
 using test::FileLines;
 using test::JournalOf;
-using test::LinesOf;
-using test::SyncUser;
 using test::SharedTextOfLines;
+
+// The decision on a journal and a chosen file's lines.
+FileSync Decide(const std::vector<std::string>& journal, const Lines& file) {
+  return FileSync(JournalOf(journal), SharedTextOfLines(file));
+}
+
+// The merged list as a journal file's lines: the count line, then the list.
+Lines Listed(const MergedLines& merged) {
+  Lines lines{Decimal(static_cast<long long>(merged.size()))};
+  for (std::size_t k = 0; k < merged.size(); ++k)
+    lines.emplace_back(merged[k]);
+  return lines;
+}
 
 // A second event at the same moment as Ev(hour, minute), with another text.
 std::string Twin(int hour, int minute = 0) {
@@ -82,20 +95,19 @@ std::vector<CaseSpec> Cases() {
 
 TEST(Synchronise, EveryCaseOfTheCaseTable) {
   for (const CaseSpec& c : Cases()) {
-    SyncUser dialogs;
-    if (c.message == 0)
-      dialogs.answers = {true};  // joins without a common bound ask first
-    const SyncResult result =
-        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
-    EXPECT_EQ(result.sync_case, c.sync_case);
+    const FileSync sync = Decide(c.journal, FileLines(c.file));
+    const SyncDecision& decision = sync.Decision();
+    EXPECT_EQ(decision.sync_case, c.sync_case);
     if (c.message != 0) {
-      EXPECT_EQ(result.kind, SyncResult::kRefused) << "case " << c.sync_case;
-      EXPECT_EQ(result.message, SyncCaseMessage(c.message)) << "case " << c.sync_case;
+      EXPECT_TRUE(decision.Refused()) << "case " << c.sync_case;
+      EXPECT_EQ(decision.refusal, SyncCaseMessage(c.message)) << "case " << c.sync_case;
       EXPECT_EQ(MessageOfCase(c.sync_case), SyncCaseMessage(c.message));
-      EXPECT_TRUE(dialogs.questions.empty());
+      EXPECT_TRUE(sync.Merged().empty());
     } else {
-      EXPECT_EQ(result.kind, SyncResult::kMerged) << "case " << c.sync_case;
-      EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(c.merged)) << "case " << c.sync_case;
+      ASSERT_FALSE(decision.Refused()) << "case " << c.sync_case;
+      // Only the joins without a common bound ask first.
+      EXPECT_EQ(decision.join->AsksGapQuestion(), c.sync_case == 18 || c.sync_case == 23);
+      EXPECT_EQ(Listed(sync.Merged()), FileLines(c.merged)) << "case " << c.sync_case;
       EXPECT_TRUE(MessageOfCase(c.sync_case).empty());
     }
   }
@@ -162,13 +174,23 @@ TEST(Synchronise, JoinsCountAndPlaceTheirLines) {
        {Ev(1), Ev(2, 10), Marker("10-40 мин.    !!!"), Ev(2, 40), Ev(3)}},
   };
   for (const Join& j : joins) {
-    SyncUser dialogs;
-    dialogs.answers = {true};  // the gap question, where there is a gap
-    const SyncResult result =
-        MergeWithFile(JournalOf(j.journal), SharedTextOfLines(FileLines(j.file)), dialogs);
-    ASSERT_EQ(result.kind, SyncResult::kMerged) << j.name;
-    EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(j.merged)) << j.name;
+    const FileSync sync = Decide(j.journal, FileLines(j.file));
+    ASSERT_FALSE(sync.Decision().Refused()) << j.name;
+    EXPECT_EQ(Listed(sync.Merged()), FileLines(j.merged)) << j.name;
   }
+}
+
+// The merged list keeps what its lines lie in: it outlives the
+// synchronisation and the journal table, whose rows it copied.
+TEST(Synchronise, MergedListOutlivesTheJournalAndTheSync) {
+  MergedLines merged;
+  {
+    JournalTable journal = JournalOf({Ev(3), Ev(4)});
+    const FileSync sync(journal, SharedTextOfLines(FileLines({Ev(1), Ev(3)})));
+    merged = sync.Merged();
+    journal.SetCell(kEventColumn, 1, "changed");
+  }
+  EXPECT_EQ(Listed(merged), FileLines({Ev(1), Ev(3), Ev(4)}));
 }
 
 TEST(Synchronise, GapAcrossMonthsNamesTheFirstDifferingUnit) {
@@ -179,92 +201,40 @@ TEST(Synchronise, GapAcrossMonthsNamesTheFirstDifferingUnit) {
 }
 
 TEST(Synchronise, SameMomentBoundsDecideCase22NotCase23) {
-  SyncUser dialogs;
-  const SyncResult result = MergeWithFile(JournalOf({Ev(1), Ev(3)}),
-                                          SharedTextOfLines(FileLines({Twin(3), Ev(5)})), dialogs);
-  EXPECT_EQ(result.sync_case, 22);
-  EXPECT_EQ(result.message, SyncCaseMessage(15));
-}
-
-TEST(Synchronise, GapQuestionAnsweredNoEndsQuietly) {
-  for (const auto& [journal, file] : {std::pair{std::vector{Ev(5)}, std::vector{Ev(1)}},
-                                      std::pair{std::vector{Ev(1)}, std::vector{Ev(5)}}}) {
-    SyncUser dialogs;
-    dialogs.answers = {false};
-    const SyncResult result =
-        MergeWithFile(JournalOf(journal), SharedTextOfLines(FileLines(file)), dialogs);
-    EXPECT_EQ(result.kind, SyncResult::kEnded);
-    EXPECT_TRUE(result.merged.empty());
-    ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0], GapQuestion());
-  }
+  const FileSync sync = Decide({Ev(1), Ev(3)}, FileLines({Twin(3), Ev(5)}));
+  EXPECT_EQ(sync.Decision().sync_case, 22);
+  EXPECT_EQ(sync.Decision().refusal, SyncCaseMessage(15));
 }
 
 TEST(Synchronise, RefusalsBeforeTheCaseTable) {
-  test::TempDir dir;
-  const auto file = dir / "chosen.mes";
   struct Case {
     const char* name;
     JournalTable journal;
     Lines file;
     std::string message;
-    bool asked;
   };
   JournalTable empty_date = JournalOf({Ev(1)});
   empty_date.SetCell(kDateColumn, 1, "");
-  const Case cases[] = {
-      {"step 1: empty journal", JournalTable(), FileLines({Ev(1)}), EmptyJournalSyncMessage(),
-       false},
-      {"step 1: empty first date", empty_date, FileLines({Ev(1)}), EmptyJournalSyncMessage(),
-       false},
-      {"step 3: journal out of order", JournalOf({Ev(3), Ev(2)}), FileLines({Ev(1)}),
-       JournalNotChronologicalMessage(), false},
-      {"step 6: foreign file", JournalOf({Ev(1)}), Lines{"1", "hello world"},
-       ForeignFileSyncMessage(), true},
-      {"step 8: file out of order", JournalOf({Ev(9)}), FileLines({Ev(3), Ev(2)}),
-       FileNotChronologicalMessage(), true},
+  const Case journal_cases[] = {
+      {"empty journal", JournalTable(), {}, EmptyJournalSyncMessage()},
+      {"empty first date", empty_date, {}, EmptyJournalSyncMessage()},
+      {"journal out of order", JournalOf({Ev(3), Ev(2)}), {}, JournalNotChronologicalMessage()},
   };
-  for (const Case& c : cases) {
-    WriteLines(file, c.file);
-    SyncUser dialogs;
-    dialogs.file = file;
-    if (c.asked)
-      dialogs.answers = {true};
-    const SyncResult result = SynchroniseJournal(c.journal, dialogs);
-    EXPECT_EQ(result.kind, SyncResult::kRefused) << c.name;
-    EXPECT_EQ(result.message, c.message) << c.name;
-    EXPECT_EQ(dialogs.files_chosen, c.asked ? 1 : 0) << c.name;
+  for (const Case& c : journal_cases)
+    EXPECT_EQ(JournalSyncRefusal(c.journal), c.message) << c.name;
+  EXPECT_EQ(JournalSyncRefusal(JournalOf({Ev(2), Ev(3)})), std::nullopt);
+
+  const Case file_cases[] = {
+      {"foreign file", JournalOf({Ev(1)}), Lines{"1", "hello world"}, ForeignFileSyncMessage()},
+      {"file out of order", JournalOf({Ev(9)}), FileLines({Ev(3), Ev(2)}),
+       FileNotChronologicalMessage()},
+  };
+  for (const Case& c : file_cases) {
+    const FileSync sync(c.journal, SharedTextOfLines(c.file));
+    EXPECT_TRUE(sync.Decision().Refused()) << c.name;
+    EXPECT_EQ(sync.Decision().refusal, c.message) << c.name;
+    EXPECT_EQ(sync.Decision().sync_case, 0) << c.name;
   }
-}
-
-TEST(Synchronise, FirstQuestionAndFileChoice) {
-  test::TempDir dir;
-  WriteLines(dir / "f.mes", FileLines({Ev(1), Ev(2)}));
-  const JournalTable journal = JournalOf({Ev(2), Ev(3)});
-
-  SyncUser no;
-  no.answers = {false};
-  no.file = dir / "f.mes";
-  EXPECT_EQ(SynchroniseJournal(journal, no).kind, SyncResult::kEnded);
-  EXPECT_EQ(no.questions, std::vector<std::string>{ChooseFileQuestion()});
-  EXPECT_EQ(no.settings_shown, 1);
-  EXPECT_EQ(no.files_chosen, 0);
-
-  SyncUser cancelled;  // no file chosen, or no such file
-  cancelled.answers = {true};
-  const SyncResult ended = SynchroniseJournal(journal, cancelled);
-  EXPECT_EQ(ended.kind, SyncResult::kEnded);
-  EXPECT_TRUE(ended.message.empty());
-  EXPECT_EQ(cancelled.settings_shown, 0);
-
-  SyncUser yes;
-  yes.answers = {true};
-  yes.file = dir / "f.mes";
-  std::filesystem::path chosen;
-  const SyncResult merged = SynchroniseJournal(journal, yes, &chosen);
-  EXPECT_EQ(merged.sync_case, 5);
-  EXPECT_EQ(LinesOf(merged.merged.Views()), FileLines({Ev(1), Ev(2), Ev(3)}));
-  EXPECT_EQ(chosen, dir / "f.mes");
 }
 
 TEST(Synchronise, UnreadableFilesAreErrorReports) {
@@ -278,16 +248,13 @@ TEST(Synchronise, UnreadableFilesAreErrorReports) {
       {"bound without a timestamp", Lines{"2", Ev(1), "01.03.07R1x:00:00RRRRR"}},
       {"only marker lines", Lines{"1", Marker("1-2 дн.    !!!")}},
   };
-  for (const auto& [name, lines] : cases) {
-    SyncUser dialogs;
-    EXPECT_THROW(MergeWithFile(journal, SharedTextOfLines(lines), dialogs), ErrorReport) << name;
-  }
+  for (const auto& [name, lines] : cases)
+    EXPECT_THROW(FileSync(journal, SharedTextOfLines(lines)), ErrorReport) << name;
   // Lines after the counted ones are not part of the file's set.
-  SyncUser dialogs;
-  dialogs.answers = {true};  // the gap question
-  EXPECT_EQ(
-      MergeWithFile(journal, SharedTextOfLines(Lines{"1", Ev(1), "garbage"}), dialogs).sync_case,
-      18);
+  EXPECT_EQ(FileSync(journal, SharedTextOfLines(Lines{"1", Ev(1), "garbage"})).Decision().sync_case,
+            18);
+  // A journal of marker lines only has no bound either.
+  EXPECT_THROW(JournalSyncRefusal(JournalOf({Marker("1-2 дн.    !!!")})), ErrorReport);
 }
 
 // Bounds come from the nearest line that is not a lost-events marker; the
@@ -321,22 +288,15 @@ TEST(Synchronise, MarkerLinesAtTheEdgesAreNotBounds) {
       {"both begin with a marker, the same events", {m, Ev(1), Ev(2)}, {m, Ev(1), Ev(2)}, 1, {}},
   };
   for (const Case& c : cases) {
-    SyncUser dialogs;
-    dialogs.answers = {true};  // the gap question, where there is a gap
-    const SyncResult result =
-        MergeWithFile(JournalOf(c.journal), SharedTextOfLines(FileLines(c.file)), dialogs);
-    EXPECT_EQ(result.sync_case, c.sync_case) << c.name;
+    const FileSync sync = Decide(c.journal, FileLines(c.file));
+    EXPECT_EQ(sync.Decision().sync_case, c.sync_case) << c.name;
     if (!c.merged.empty()) {
-      EXPECT_EQ(LinesOf(result.merged.Views()), FileLines(c.merged)) << c.name;
+      EXPECT_EQ(Listed(sync.Merged()), FileLines(c.merged)) << c.name;
     }
   }
   // The journal's own order test skips the marker row too.
-  test::TempDir dir;
-  WriteLines(dir / "f.mes", FileLines({Ev(1)}));
-  SyncUser dialogs;
-  dialogs.answers = {true, true};  // the first question, then the gap question
-  dialogs.file = dir / "f.mes";
-  EXPECT_EQ(SynchroniseJournal(JournalOf({m, Ev(3), Ev(4)}), dialogs).sync_case, 18);
+  EXPECT_EQ(JournalSyncRefusal(JournalOf({m, Ev(3), Ev(4)})), std::nullopt);
+  EXPECT_EQ(JournalSyncRefusal(JournalOf({m, Ev(4), Ev(3)})), JournalNotChronologicalMessage());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "base/text.hpp"

@@ -9,7 +9,7 @@
 #include "files/line_io.hpp"
 #include "filter/filter_engine.hpp"
 #include "base/text.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 #include "support/run_program.hpp"
 #include "support/test_support.hpp"
 

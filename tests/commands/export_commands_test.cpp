@@ -27,9 +27,9 @@ struct Fixture {
       lines.push_back(Ru(line));
     test::FillFromLines(lines, session.journal);
   }
-  Session session{Date{17, 12, 2026}};
+  Session session{CalendarDate{2026, 12, 17}};
   test::ScriptedDialogs user;
-  Commands commands{session, user, nullptr, [] { return Date{5, 3, 2027}; }};
+  Commands commands{session, user, nullptr, [] { return CalendarDate{2027, 3, 5}; }};
 };
 
 // The data lines of a CSV file (its header and BOM left out).

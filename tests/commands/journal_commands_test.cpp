@@ -28,10 +28,10 @@ class CountingObserver final : public TablesObserver {
 };
 
 struct Fixture {
-  Session session{Date{17, 12, 2026}};
+  Session session{CalendarDate{2026, 12, 17}};
   test::ScriptedDialogs user;
   CountingObserver observer;
-  Commands commands{session, user, &observer, [] { return Date{5, 3, 2027}; }};
+  Commands commands{session, user, &observer, [] { return CalendarDate{2027, 3, 5}; }};
 };
 
 TEST(FinishRead, ShowsEachOutcomeInOrderThenDecodesWhatArrived) {
@@ -121,6 +121,8 @@ TEST(SaveCommands, NothingToSaveIsOneCheckForEveryWayOfWriting) {
       {"csv of the selection", [&] { return f.commands.ExportCsv(TableChoice::kReport); }},
   };
   for (const auto& [name, command] : commands) {
+    // Were a command to go on to its file dialog, it would write here.
+    f.user.files = {dir / "written.mes"};
     const std::size_t before = f.user.Log().size();
     EXPECT_EQ(command(), Outcome::kRefused) << name;
     // The refusal, and no file dialog.
@@ -128,8 +130,9 @@ TEST(SaveCommands, NothingToSaveIsOneCheckForEveryWayOfWriting) {
                                        f.user.Log().end()),
               std::vector<std::string>{refused})
         << name;
+    EXPECT_EQ(f.user.files.size(), 1u) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // OK stores what the days edit shows, whether or not the focus left it

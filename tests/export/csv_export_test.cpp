@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/synchronise.hpp"
 #include "archive_generator.hpp"
 #include "base/text.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 #include "support/file_text.hpp"
 #include "support/test_support.hpp"
 #include "csv_reader.hpp"
@@ -79,8 +78,7 @@ std::string CsvText(const JournalTable& table) {
 }
 
 TEST(CsvExport, AwkwardCellsReadBackAsTheTableHasThem) {
-  const std::string marker =
-      ToUtf8(LostEventsMarkerLine(Ru("31.12.06R23:59:59R"), Ru("01.01.07R00:00:01R")));
+  const std::string marker = " R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR6-7 лет    !!!R";
   struct Case {
     const char* name;
     std::vector<std::string> lines;

@@ -14,7 +14,7 @@
 #include "archive_generator.hpp"
 #include "base/text.hpp"
 #include "files/journal_file.hpp"
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 #include "journal/vocabulary.hpp"
 #include "support/file_text.hpp"
 
@@ -168,7 +168,7 @@ TEST(EventStats, GeneratedJournalAgainstACountOfItsRows) {
   ASSERT_FALSE(stats.days.empty());
   std::size_t found = 0;
   for (std::size_t i = 0; i < stats.days.size(); ++i) {
-    const CalendarDay d = stats.days[i].day;
+    const CalendarDate d = stats.days[i].day;
     if (i > 0) {
       ASSERT_EQ(d, NextDay(stats.days[i - 1].day));
     }

@@ -1,23 +1,19 @@
 // The largest inputs the program reads, and what happens beyond them.
 #include "files/input_limits.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "archive/synchronise.hpp"
 #include "files/save_open.hpp"
 #include "files/journal_file.hpp"
 #include "files/line_io.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
-#include "settings/settings.hpp"
 #include "support/file_text.hpp"
-#include "support/scripted_dialogs.hpp"
+#include "support/input_limit_files.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -25,23 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of `size` bytes that takes no room on the disk: the refusal must
-// come before any of it is read.
-void MakeSparseFile(const fs::path& path, std::uintmax_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
-}
-
-std::string ErrorOf(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const ErrorReport& e) {
-    return e.Text();
-  }
-  return "(no error report)";
-}
+using test::ErrorOf;
+using test::MakeSparseFile;
 
 TEST(InputLimits, JournalFileBeyondTheLimitIsRefusedBeforeReading) {
   test::TempDir dir;
@@ -55,14 +36,6 @@ TEST(InputLimits, JournalFileBeyondTheLimitIsRefusedBeforeReading) {
   EXPECT_TRUE(IsJournalEmpty(journal));  // Open emptied both tables first
 }
 
-// Answers the first question with Yes and chooses `file`.
-struct YesToEverything : test::ScriptedDialogs {
-  explicit YesToEverything(const fs::path& file) {
-    answers = {true};
-    files = {file};
-  }
-};
-
 TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
   test::TempDir dir;
   // A journal file whose count line asks for every line that follows: one
@@ -74,8 +47,6 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
     for (std::size_t i = 0; i < kMaxFileLines; ++i)
       out.AppendLineEnd();
   });
-  JournalTable journal;
-  test::FillFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
   const std::function<void()> readers[] = {
       [&] { ReadLines(many); },
       [&] {
@@ -87,10 +58,6 @@ TEST(InputLimits, FileOfMoreLinesThanTheLimitIsRefusedByEveryReader) {
           EXPECT_TRUE(IsJournalEmpty(opened));  // nothing of the file is kept
           throw;
         }
-      },
-      [&] {
-        YesToEverything dialogs(many);
-        SynchroniseJournal(journal, dialogs);
       },
   };
   for (const auto& reader : readers) {
@@ -112,28 +79,6 @@ TEST(InputLimits, LinesAreCountedAsTheyAreSplit) {
 TEST(InputLimits, ReadingAnEndlessStreamStopsAtTheLimit) {
   const std::string error = ErrorOf([] { ReadFileBytes("/dev/zero", 1000); });
   EXPECT_NE(error.find("/dev/zero"), std::string::npos) << ToUtf8(error);
-}
-
-TEST(InputLimits, SettingsFileBeyondTheLimitGivesTheDefaultsAndStaysAsItIs) {
-  test::TempDir dir;
-  const fs::path file = dir / kSettingsFileName;
-  MakeSparseFile(file, kMaxSettingsFileBytes + 1);
-  const LoadedSettings loaded = LoadSettings(dir.path());
-  EXPECT_NE(loaded.error.find(PathText(file)), std::string::npos) << ToUtf8(loaded.error);
-  EXPECT_EQ(loaded.state.archive_days, kDefaultArchiveDays);
-  EXPECT_TRUE(loaded.state.report_as_doc);
-  EXPECT_EQ(fs::file_size(file), kMaxSettingsFileBytes + 1);
-}
-
-TEST(InputLimits, SynchronisationRefusesAChosenFileBeyondTheLimit) {
-  test::TempDir dir;
-  const fs::path big = dir / "Archive_Journex-KUZ.mes";
-  MakeSparseFile(big, kMaxJournalFileBytes + 1);
-  JournalTable journal;
-  test::FillFromLines({"1", "01.03.07R10:00:00RARBRCRDR"}, journal);
-  YesToEverything dialogs(big);
-  const std::string error = ErrorOf([&] { SynchroniseJournal(journal, dialogs); });
-  EXPECT_NE(error.find(PathText(big)), std::string::npos) << ToUtf8(error);
 }
 
 }  // namespace

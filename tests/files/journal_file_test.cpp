@@ -11,10 +11,15 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "support/file_text.hpp"
+#include "support/line_lists.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
 namespace {
+using test::SplitLineViews;
+using test::CheckJournalFile;
+using test::SplitJournalLine;
+
 
 // Fills the table from a text, whole or arriving; whether that ended with
 // an error report.

@@ -6,10 +6,13 @@
 #include "base/platform.hpp"
 #include "base/text.hpp"
 #include "files/report.hpp"
+#include "support/line_lists.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
 namespace {
+using test::SplitLineViews;
+
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "filter/filter_panel.hpp"
 #include "support/test_support.hpp"
 
 namespace journex {
@@ -64,8 +65,8 @@ std::vector<int> AdmittedRows(const JournalTable& journal, const JournalTable& r
 
 void Period(FilterCriteria& c, int d1, int m1, int y1, int d2, int m2, int y2) {
   c.by_date = true;
-  c.day_from = d1 - 1, c.month_from = m1 - 1, c.year_from = y1 - 2006;
-  c.day_to = d2 - 1, c.month_to = m2 - 1, c.year_to = y2 - 2006;
+  c.period_from = {y1, m1, d1};
+  c.period_to = {y2, m2, d2};
 }
 
 TEST(FilterEngine, EachCriterionOnItsOwn) {
@@ -86,7 +87,7 @@ TEST(FilterEngine, EachCriterionOnItsOwn) {
       {"rpd 1 to 192: no leading zero, no 0",
        [](FilterCriteria& c) {
          c.by_system = c.rpd = true;
-         c.rpd_from = 0, c.rpd_to = 191;
+         c.rpd_first = 1, c.rpd_last = 192;
        },
        {3, 10}},
       {"gsm", [](FilterCriteria& c) { c.by_system = c.gsm = true; }, {5}},
@@ -208,20 +209,21 @@ TEST(FilterEngine, PeriodEdges) {
     EXPECT_EQ(!IsJournalEmpty(report) && report.Cell(kDateColumn, 1) == c.date, c.admitted)
         << "'" << c.date << "'";
   }
-  // A year list without a selection is position -1: two-digit year 5.
+  // A year list without a selection stands for 2005: two-digit year 5.
   const JournalTable journal = Journal({{{"01.01.05", "10:00:00", "", "", "", ""}}});
   FilterCriteria criteria;
-  Period(criteria, 1, 1, 2005, 31, 12, 2006);
-  EXPECT_EQ(criteria.year_from, -1);
+  criteria.by_date = true;
+  criteria.period_from = PeriodDateAt(0, 0, -1);
+  criteria.period_to = {2006, 12, 31};
+  EXPECT_EQ(criteria.period_from.year, 2005);
   JournalTable report;
   FilterJournal(journal, criteria, report);
   EXPECT_EQ(report.Cell(kDateColumn, 1), "01.01.05");
 }
 
-// Criteria are read from list positions, but the engine holds to its rules
-// for any position: no overflow at the ends of int, and a range of every
-// RPD number takes no longer than a narrow one.
-TEST(FilterEngine, ListPositionsAtTheEndsOfInt) {
+// The engine holds to its rules for any value: no overflow at the ends of
+// int, and a range of every RPD number takes no longer than a narrow one.
+TEST(FilterEngine, ValuesAtTheEndsOfInt) {
   constexpr int kMin = std::numeric_limits<int>::min();
   constexpr int kMax = std::numeric_limits<int>::max();
   const JournalTable journal = Journal({
@@ -241,32 +243,33 @@ TEST(FilterEngine, ListPositionsAtTheEndsOfInt) {
       {"every RPD number: only texts that Decimal writes",
        [&](FilterCriteria& c) {
          c.by_system = c.rpd = true;
-         c.rpd_from = kMin, c.rpd_to = kMax;
+         c.rpd_first = kMin, c.rpd_last = kMax;
        },
-       {1, 3, 4}},
-      {"the last position only",
+       {1, 4}},
+      {"numbers beyond int",
        [&](FilterCriteria& c) {
          c.by_system = c.rpd = true;
-         c.rpd_from = kMax, c.rpd_to = kMax;
-       },
-       {3}},
-      {"a period to the last positions",
-       [&](FilterCriteria& c) {
-         c.by_date = true;
-         c.day_to = c.month_to = c.year_to = kMax;
-       },
-       {1, 2, 3, 4, 5, 6}},
-      {"a period from the last positions",
-       [&](FilterCriteria& c) {
-         c.by_date = true;
-         c.day_from = c.month_from = c.year_from = kMax;
+         c.rpd_first = kMax - 1, c.rpd_last = kMax;
        },
        {}},
-      {"a period from the first positions",
+      {"a period to the largest values",
        [&](FilterCriteria& c) {
          c.by_date = true;
-         c.day_from = c.month_from = c.year_from = kMin;
-         c.day_to = 4, c.month_to = 2, c.year_to = 1;
+         c.period_from = {0, 0, 0};
+         c.period_to = {kMax, kMax, kMax};
+       },
+       {1, 2, 3, 4, 5, 6}},
+      {"a period from the largest values",
+       [&](FilterCriteria& c) {
+         c.by_date = true;
+         c.period_from = {kMax, kMax, kMax};
+       },
+       {}},
+      {"a period from the smallest values",
+       [&](FilterCriteria& c) {
+         c.by_date = true;
+         c.period_from = {kMin, kMin, kMin};
+         c.period_to = {2007, 3, 5};
        },
        {1, 2, 3, 4, 5}},
   };
@@ -282,63 +285,46 @@ TEST(FilterEngine, ListPositionsAtTheEndsOfInt) {
 TEST(FilterEngine, NormalisesEndsBeforeStartsAndWritesThemBack) {
   struct Case {
     const char* name;
-    int from[3];  // day, month, year positions
-    int to[3];
-    int expected_to[3];
+    CalendarDate from;
+    CalendarDate to;
+    CalendarDate expected_to;
   };
   const Case cases[] = {
-      {"year before", {0, 0, 2}, {5, 5, 1}, {5, 5, 2}},
-      {"same year, month before", {0, 4, 1}, {0, 2, 1}, {0, 4, 1}},
-      {"same year and month, day before", {19, 4, 1}, {9, 4, 1}, {19, 4, 1}},
-      {"earlier month of a later year stays", {0, 11, 1}, {0, 0, 2}, {0, 0, 2}},
-      {"year and month and day, in turn", {20, 6, 3}, {1, 1, 0}, {20, 6, 3}},
-      {"in order: unchanged", {1, 1, 1}, {2, 2, 2}, {2, 2, 2}},
+      {"year before", {2008, 1, 1}, {2007, 6, 6}, {2008, 6, 6}},
+      {"same year, month before", {2007, 5, 1}, {2007, 3, 1}, {2007, 5, 1}},
+      {"same year and month, day before", {2007, 5, 20}, {2007, 5, 10}, {2007, 5, 20}},
+      {"earlier month of a later year stays", {2007, 12, 1}, {2008, 1, 1}, {2008, 1, 1}},
+      {"year and month and day, in turn", {2009, 7, 21}, {2006, 2, 2}, {2009, 7, 21}},
+      {"a later day of an earlier month stays", {2007, 5, 2}, {2007, 4, 30}, {2007, 5, 30}},
+      {"in order: unchanged", {2007, 2, 2}, {2008, 3, 3}, {2008, 3, 3}},
   };
   for (const Case& c : cases) {
     FilterCriteria criteria;
     criteria.by_date = true;
-    criteria.day_from = c.from[0], criteria.month_from = c.from[1], criteria.year_from = c.from[2];
-    criteria.day_to = c.to[0], criteria.month_to = c.to[1], criteria.year_to = c.to[2];
+    criteria.period_from = c.from;
+    criteria.period_to = c.to;
     JournalTable report;
     FilterJournal(JournalTable(), criteria, report);
-    EXPECT_EQ(criteria.day_to, c.expected_to[0]) << c.name;
-    EXPECT_EQ(criteria.month_to, c.expected_to[1]) << c.name;
-    EXPECT_EQ(criteria.year_to, c.expected_to[2]) << c.name;
+    EXPECT_EQ(criteria.period_to, c.expected_to) << c.name;
   }
 
   // RPD "10" to "05": the range becomes "10" alone.
   const JournalTable journal = Sample();
   FilterCriteria rpd;
   rpd.by_system = rpd.rpd = true;
-  rpd.rpd_from = 9, rpd.rpd_to = 4;
+  rpd.rpd_first = 10, rpd.rpd_last = 5;
   JournalTable report;
   FilterJournal(journal, rpd, report);
-  EXPECT_EQ(rpd.rpd_to, 9);
+  EXPECT_EQ(rpd.rpd_last, 10);
   EXPECT_EQ(AdmittedRows(journal, report), std::vector<int>{3});
 
   // Groups that are not chosen are not normalised.
   FilterCriteria idle;
-  idle.rpd_from = 9, idle.rpd_to = 4;
-  idle.year_from = 3, idle.year_to = 1;
+  idle.rpd_first = 10, idle.rpd_last = 5;
+  idle.period_from.year = 2009, idle.period_to.year = 2007;
   FilterJournal(journal, idle, report);
-  EXPECT_EQ(idle.rpd_to, 4);
-  EXPECT_EQ(idle.year_to, 1);
-}
-
-TEST(FilterEngine, PartitionKeys) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"раздел №3 (склад)", "раздел №3"},
-      {"раздел №3", "раздел №3"},
-      {"раздел №3 ", "раздел №3 "},
-      {"раздел №3(склад)", "раздел №"},
-      {"раздел №12 (гараж)", "раздел №12"},
-      {"раздел 1", ""},  // fewer than 9 characters
-      {"пульт", ""},
-      {"Раздел №3", ""},
-      {"раздел(xx)", "разде"},
-  };
-  for (const auto& [area, key] : cases)
-    EXPECT_EQ(PartitionKeyOf(Ru(area)), Ru(key)) << area;
+  EXPECT_EQ(idle.rpd_last, 5);
+  EXPECT_EQ(idle.period_to.year, 2007);
 }
 
 TEST(FilterEngine, GrowsBeyondFourThousandMatches) {

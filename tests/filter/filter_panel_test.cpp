@@ -192,7 +192,10 @@ TEST(FilterPanel, CriteriaAndNormalisedEndsRoundTrip) {
   FilterCriteria criteria = panel.Criteria();
   EXPECT_TRUE(criteria.by_system && criteria.pult && criteria.rpd && !criteria.rpu);
   EXPECT_TRUE(criteria.by_zone && criteria.zone[0] && criteria.zone[11] && !criteria.zone[1]);
-  EXPECT_EQ(criteria.year_from, 2);
+  EXPECT_EQ(criteria.period_from, (CalendarDate{2008, 5, 20}));
+  EXPECT_EQ(criteria.period_to, (CalendarDate{2008, 5, 10}));
+  EXPECT_EQ(criteria.rpd_first, 10);
+  EXPECT_EQ(criteria.rpd_last, 5);
   EXPECT_FALSE(criteria.by_event);
 
   JournalTable report;

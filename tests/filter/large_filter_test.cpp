@@ -25,9 +25,8 @@ TEST(LargeFilter, NarrowAndWideSelectionsAreTheRowsThePlainTestsAdmit) {
   alarms.by_event = alarms.event[kAlarm] = true;
   FilterCriteria everything;  // 01.01.2006 to 31.12.2099
   everything.by_date = true;
-  everything.year_to = kLastListYear - kFirstListYear;
-  everything.month_to = 11;
-  everything.day_to = 30;
+  everything.period_from = {kFirstListYear, 1, 1};
+  everything.period_to = {kLastListYear, 12, 31};
   const Case cases[] = {
       {"alarms", alarms, [](const auto& cells) { return cells[4] == Ru("Тревога:"); }},
       {"a period holding every row", everything, [](const auto& cells) { return cells[0] != " "; }},

@@ -133,5 +133,22 @@ TEST(Vocabulary, DecodedCellTextsHoldEveryCellTheDecoderWrites) {
   EXPECT_TRUE(DecodedCellTexts(2).empty());
 }
 
+TEST(Vocabulary, PartitionKeysOfAreaCells) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"раздел №3 (склад)", "раздел №3"},
+      {"раздел №3", "раздел №3"},
+      {"раздел №3 ", "раздел №3 "},
+      {"раздел №3(склад)", "раздел №"},
+      {"раздел №12 (гараж)", "раздел №12"},
+      {"раздел 1", ""},  // fewer than 9 characters
+      {"пульт", ""},
+      {"Раздел №3", ""},
+      {"раздел(xx)", "разде"},
+  };
+  for (const auto& [area, key] : cases)
+    EXPECT_EQ(PartitionKeyOf(Ru(area)), Ru(key)) << area;
+}
+
+
 }  // namespace
 }  // namespace journex

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/synchronise.hpp"
+#include "archive/sync_texts.hpp"
 #include "files/line_io.hpp"
 #include "journal/decoder.hpp"
 #include "journal/image.hpp"

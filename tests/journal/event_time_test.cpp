@@ -1,6 +1,8 @@
-#include "journal/timestamp.hpp"
+#include "journal/event_time.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -9,7 +11,7 @@ namespace journex {
 namespace {
 
 TEST(Timestamp, ReadsSixUnitsFromFixedPositions) {
-  EXPECT_EQ(ReadEventTimestamp("13.13.07R25:61:61"), (EventTimestamp{7, 13, 13, 25, 61, 61}));
+  EXPECT_EQ(ReadEventTimestamp("13.13.07R25:61:61"), (EventTime{7, 13, 13, 25, 61, 61}));
   EXPECT_EQ(ReadEventTimestamp("05.04.07*12:30:00*tail"),
             ReadEventTimestamp("05.04.07R12:30:00R" + Ru("Взят") + "R"));
 }
@@ -47,6 +49,31 @@ TEST(Timestamp, OrderAndFirstDifference) {
   EXPECT_TRUE(TimestampNotLater("05.04.07R12:30:07RB", "05.04.07R12:30:07RA"));
 }
 
+TEST(Timestamp, DatesReadAloneAndDateCellsWrittenInFull) {
+  struct Case {
+    const char* text;
+    std::optional<EventTime> date;       // the date alone
+    std::optional<EventTime> date_cell;  // as a date cell written in full
+  };
+  const EventTime april{7, 4, 5, 0, 0, 0};
+  const Case cases[] = {
+      {"05.04.07", april, april},
+      {"05.04.07R12:30:00R", april, std::nullopt},  // more than the cell
+      {"05/04/07", april, std::nullopt},            // other punctuation
+      {"05.04.0", std::nullopt, std::nullopt},
+      {"1.3.07R1", std::nullopt, std::nullopt},
+      {" ", std::nullopt, std::nullopt},
+      {"99.13.99", EventTime{99, 13, 99, 0, 0, 0}, EventTime{99, 13, 99, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseEventTime(c.text, EventTimeParts::kDate), c.date) << c.text;
+    EXPECT_EQ(ParseDateCell(c.text), c.date_cell) << c.text;
+  }
+  // The time is not read with the date alone, and is with both.
+  EXPECT_FALSE(ParseEventTime("05.04.07R12:xx:00"));
+  EXPECT_EQ(CalendarDateOf(april), (CalendarDate{2007, 4, 5}));
+}
+
 TEST(Timestamp, DateKeyMarkerAndUnitWords) {
   EXPECT_EQ(EventDateKey("05.04.07R12:30:00R"), "05.04.07");
   EXPECT_TRUE(IsLostEventsMarker(" R!!!R"));
@@ -54,6 +81,8 @@ TEST(Timestamp, DateKeyMarkerAndUnitWords) {
   EXPECT_FALSE(IsLostEventsMarker("RR"));
   EXPECT_THROW(EventDateKey("05.04.0"), ErrorReport);
   EXPECT_THROW(IsLostEventsMarker(" "), ErrorReport);
+  EXPECT_FALSE(IsMarkerLine(" "));
+  EXPECT_TRUE(IsMarkerLine(" R"));
   EXPECT_EQ(TimestampUnitWord(kYear), Ru("лет"));
   EXPECT_EQ(TimestampUnitWord(kSecond), Ru("сек."));
 }

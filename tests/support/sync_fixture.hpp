@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/synchronise.hpp"
 #include "files/journal_file.hpp"
 #include "base/text.hpp"
 #include "support/file_text.hpp"

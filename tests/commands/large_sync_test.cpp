@@ -3,8 +3,7 @@
 // its report lists every line.
 #include <gtest/gtest.h>
 
-#include "archive/archive_output.hpp"
-#include "archive/sync_fixture.hpp"
+#include "sync_run.hpp"
 #include "files/save_open.hpp"
 #include "support/large_files.hpp"
 
@@ -22,12 +21,10 @@ TEST(LargeSync, JournalJoinsTheEndOfALargeArchive) {
   JournalTable journal = MakeStartupJournalTable();
   JournalTable report = MakeStartupJournalTable();
   ASSERT_EQ(OpenJournalFile(journal_path, journal, report), OpenOutcome::kOpened);
-  test::SyncUser dialogs;
-  dialogs.answers = {true, true, true};  // Yes to each question asked
-  dialogs.file = archive_path;
-  const SyncResult result = SynchroniseIntoArchive(journal, dialogs, {366, false});
-  ASSERT_EQ(result.kind, SyncResult::kMerged);
-  EXPECT_EQ(result.sync_case, 5);
+  test::SyncRun sync(std::move(journal), 366, false);
+  sync.user.answers = {true, true};  // the first question and the archive change
+  sync.user.file = archive_path;
+  ASSERT_EQ(sync.Run(), Outcome::kDone);
 
   // The archive's lines up to the journal's first event, then the journal.
   Lines expected(archive.lines.begin(), archive.lines.end() - 400);

@@ -1,6 +1,6 @@
-// The archive and its report on a failing disk, and a synchronisation
-// killed while the archive is being replaced: the archive never loses a
-// line.
+// The archive and its report on a failing disk, a synchronisation killed
+// while the archive is being replaced, and chosen files beyond the input
+// limits: the archive never loses a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "archive/archive_output.hpp"
+#include "sync_run.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "files/safe_writer.hpp"
+#include "base/platform.hpp"
+#include "files/input_limits.hpp"
 #include "support/disk_faults.hpp"
+#include "support/input_limit_files.hpp"
 #include "support/test_support.hpp"
-#include "sync_fixture.hpp"
 
 namespace journex {
 namespace {
@@ -47,25 +50,23 @@ JournalTable NewJournal() {
 // itself or another journal file in its folder.
 void PrepareArchive(const fs::path& dir) {
   const Lines archive = FileLines(OldEvents());
-  test::SyncUser yes;
-  yes.answers = {true};  // the archive change
-  WriteArchive(MergedLines(LineViews(archive.begin(), archive.end())), dir, 366, true, yes);
+  WriteArchiveFiles(
+      archive.size() - 1, [&](std::size_t i) -> std::string_view { return archive[1 + i]; }, dir,
+      true);
   WriteLines(dir / "copy.mes", archive);
 }
 
 // Synchronisation with the copy of the archive as the chosen file, every
 // question answered Yes; success is the completion status being shown.
 test::CommandOutcome Synchronise(const fs::path& dir) {
-  test::SyncUser yes;
-  yes.answers = {true, true, true};  // Yes to each question asked
-  yes.file = dir / "copy.mes";
+  test::SyncRun sync(NewJournal());
+  sync.user.answers = {true, true};  // the first question and the archive change
+  sync.user.file = dir / "copy.mes";
   test::CommandOutcome outcome;
-  try {
-    outcome.success =
-        SynchroniseIntoArchive(NewJournal(), yes, {366, true}).kind == SyncResult::kMerged;
-  } catch (const ErrorReport& e) {
-    outcome.shown = e.Text();
-  }
+  outcome.success = sync.Run() == Outcome::kDone;
+  const std::vector<std::string> errors = sync.user.Logged("error");
+  if (!errors.empty())
+    outcome.shown = ToCp1251(errors.back());
   return outcome;
 }
 
@@ -134,6 +135,28 @@ TEST(ArchiveFaults, KilledBeforeReplacingLeavesThePreviousFile) {
     EXPECT_TRUE(again.success) << ToUtf8(again.shown);
     EXPECT_EQ(ReadFileBytes(dir / kArchive), new_archive);
     EXPECT_EQ(ReadFileBytes(dir / kReport), ReadFileBytes(clean / kReport));
+  }
+}
+
+TEST(SynchroniseCommand, AChosenFileBeyondTheLimitsIsAnErrorReportNamingIt) {
+  test::TempDir dir;
+  const fs::path big = dir / "Archive_Journex-KUZ.mes";
+  test::MakeSparseFile(big, kMaxJournalFileBytes + 1);
+  const fs::path many = dir / "many.mes";
+  WriteFileSafely(many, [](ByteOutput& out) {
+    out.AppendLine(Decimal(kMaxFileLines));
+    out.AppendLine("01.03.07R10:00:00RARBRCRDR");
+    for (std::size_t i = 0; i < kMaxFileLines; ++i)
+      out.AppendLineEnd();
+  });
+  for (const fs::path& file : {big, many}) {
+    test::SyncRun sync(test::JournalOf({"01.03.07R10:00:00RARBRCRDR"}));
+    sync.user.answers = {true};
+    sync.user.file = file;
+    EXPECT_EQ(sync.Run(), Outcome::kFailed);
+    const std::vector<std::string> errors = sync.user.Logged("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(ToUtf8(PathText(file))), std::string::npos) << errors[0];
   }
 }
 

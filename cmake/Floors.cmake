@@ -1,0 +1,36 @@
+# The program's core is built in floors, one library per folder of src/,
+# each using only the floors below it:
+#
+#   base <- journal <- link
+#                   <- files <- filter, archive, settings, export <- commands
+#
+# journex_floor(FLOOR USES LOWER...) makes the library journex_FLOOR. Its
+# sources see, through their include path, the headers of their own folder
+# and of the floors it uses (and the floors those use), and nothing else:
+# an #include of a higher floor's header from a lower floor does not
+# compile. Each floor's path is a folder in the build made of links to the
+# folders it may see.
+
+function(journex_floor floor)
+  cmake_parse_arguments(arg "" "" "USES" ${ARGN})
+  add_library(journex_${floor} STATIC)
+  set(visible ${floor})
+  foreach(lower IN LISTS arg_USES)
+    if(NOT TARGET journex_${lower})
+      message(FATAL_ERROR "floor ${floor} uses ${lower}, which is not a floor below it")
+    endif()
+    target_link_libraries(journex_${floor} PUBLIC journex_${lower})
+    get_property(lower_visible GLOBAL PROPERTY JOURNEX_FLOOR_SEES_${lower})
+    list(APPEND visible ${lower_visible})
+  endforeach()
+  list(REMOVE_DUPLICATES visible)
+  set_property(GLOBAL PROPERTY JOURNEX_FLOOR_SEES_${floor} ${visible})
+
+  set(dir ${PROJECT_BINARY_DIR}/floors/${floor})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(folder IN LISTS visible)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${dir}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(journex_${floor} PUBLIC ${dir})
+endfunction()
