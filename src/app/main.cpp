@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
            "портов и выбрать его."),
       QStringLiteral("DEVICE"));
   parser.addOption(port_option);
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      Utf8("Файл журнала (*.mes), который открыть, как это делает «Открыть файл» "
+           "(так его открывает двойной щелчок в файловом менеджере)."),
+      QStringLiteral("[FILE]"));
 
   // The help and the version are printed before any window exists, so
   // they work where no display can be reached (over ssh, in a package
@@ -110,6 +116,14 @@ int main(int argc, char** argv) {
         QMessageBox::critical(&window, QStringLiteral("Journex-KUZ"),
                               journex::app::FromCp1251(settings_error));
       });
+    }
+    // A journal file given to the program (the file manager's double
+    // click) is opened once the window is up, with Open's messages.
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty()) {
+      const std::filesystem::path file =
+          journex::app::PathFromQString(QFileInfo(files.constFirst()).absoluteFilePath());
+      QTimer::singleShot(0, &window, [&window, file] { window.OpenJournalFile(file); });
     }
     return application.exec();
   } catch (const std::exception& error) {

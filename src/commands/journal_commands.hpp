@@ -62,6 +62,9 @@ class Commands {
   Outcome SaveAll();
   Outcome SaveSelected();
   Outcome Open();
+  // Open of a file named without the dialog (the file the program was
+  // started with): the same steps, messages and status texts from there on.
+  Outcome OpenFile(const std::filesystem::path& path);
   // The journal file alone, without its report: the journal table (as a
   // decoded image is saved) or the report table (as a selection is).
   Outcome WriteJournalFile(TableChoice table);
@@ -120,6 +123,8 @@ class Commands {
  private:
   struct SaveRequest;
   Outcome SaveTable(const SaveRequest& request);
+  // Open's steps once the file is chosen.
+  Outcome OpenChosen(const std::filesystem::path& path);
   // The one "nothing to save" check: false, with its message, when the
   // table holds no event to write.
   bool HasEventsToSave(const JournalTable& table, bool selection);
