@@ -325,6 +325,35 @@ TEST(PdfReport, JournexCliExportHandsAPdfToJournexPdf) {
   r = test::RunProgram(JOURNEX_CLI, {"export", "empty.mes", "-o", "out2.pdf"}, dir.path());
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_FALSE(fs::exists(dir / "out2.pdf"));
+
+  // The pages: landscape unless --portrait; the two options exclude each
+  // other and name no CSV's pages.
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    const char* media_box;  // of the PDF written, or none
+  };
+  const Case cases[] = {
+      {{"-o", "p.pdf"}, 0, "/MediaBox [0 0 842"},
+      {{"-o", "p.pdf", "--landscape"}, 0, "/MediaBox [0 0 842"},
+      {{"-o", "p.pdf", "--portrait"}, 0, "/MediaBox [0 0 595"},
+      {{"-o", "p.pdf", "--portrait", "--landscape"}, 2, nullptr},
+      {{"-o", "p.csv", "--portrait"}, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    fs::remove(dir / "p.pdf");
+    std::vector<std::string> args = {"export", "j.mes"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    r = test::RunProgram(JOURNEX_CLI, args, dir.path());
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "p.csv"));
+    if (c.media_box == nullptr) {
+      EXPECT_FALSE(fs::exists(dir / "p.pdf"));
+      continue;
+    }
+    EXPECT_NE(test::FileText(dir / "p.pdf").find(c.media_box), std::string::npos);
+  }
 }
 
 }  // namespace
