@@ -377,7 +377,8 @@ classes='HKLM\Software\Classes'
 reg_default() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ\s*//p'; }
 [ "$(reg_default "$classes\.mes")" = journex.journal ] ||
   fail "the installer did not make journex open *.mes: '$(reg_default "$classes\.mes")'"
-reg_default "$classes\journex.journal\shell\open\command" | grep -qF '"C:\Program Files\journex\journex.exe" "%1"' ||
+reg_default "$classes\journex.journal\shell\open\command" |
+  grep -qiF '"C:\Program Files\journex\journex.exe" --start-in "C:\users\Public\Documents\journex" "%1"' ||
   fail "the open command of journal files is '$(reg_default "$classes\journex.journal\shell\open\command")'"
 mkdir -p "$work/double-click"
 cp "$work/windows/архив/Журнал.mes" "$work/double-click/"

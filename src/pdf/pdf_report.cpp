@@ -193,10 +193,13 @@ class ReportPlan {
       const double height = m_.Row(RowLines(r));
       if (r % 2 == 0)
         painter.fillRect(QRectF(0, y, m_.page.width(), height), QColor(0xF3, 0xF3, 0xF3));
-      painter.setFont(font_);
+      const bool marker = IsMarkerLine(table_.EventLine(r));
+      // The font changes only where a marker's bold line begins or ends.
+      if (r == first || marker != last_marker_)
+        painter.setFont(marker ? bold_ : font_);
+      last_marker_ = marker;
       PaintLines(painter, kNumberColumn, kNumberColumn, y, {QString::number(r)});
-      if (IsMarkerLine(table_.EventLine(r))) {
-        painter.setFont(bold_);
+      if (marker) {
         PaintLines(painter, kEventColumn, kSourceColumn, y,
                    markers_->Lines(Marker(r), Inner(kEventColumn, kSourceColumn)));
       } else {
@@ -324,6 +327,7 @@ class ReportPlan {
   std::array<double, kColumns + 1> x_{};
   int names_lines_ = 1;
   std::vector<int> page_starts_;
+  bool last_marker_ = false;
 };
 
 // The bytes QPdfWriter produces, handed on to the safe writer.

@@ -95,8 +95,10 @@ Section "journex" SectionProgram
   ; The class of journal files, offered for *.mes under "Open with".
   WriteRegStr HKLM "${CLASSES}\${JOURNAL_CLASS}" "" "Журнал событий прибора О-340"
   WriteRegStr HKLM "${CLASSES}\${JOURNAL_CLASS}\DefaultIcon" "" '"$INSTDIR\journex.exe",0'
+  ; Started in the same folder as from the Start menu (Explorer would start
+  ; it in the journal's folder), so that it keeps one settings file.
   WriteRegStr HKLM "${CLASSES}\${JOURNAL_CLASS}\shell\open\command" "" \
-    '"$INSTDIR\journex.exe" "%1"'
+    '"$INSTDIR\journex.exe" --start-in "$DOCUMENTS\journex" "%1"'
   WriteRegStr HKLM "${CLASSES}\.mes\OpenWithProgids" "${JOURNAL_CLASS}" ""
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
