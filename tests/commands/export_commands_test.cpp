@@ -136,8 +136,8 @@ TEST(ExportNames, FromTheJournalFileAndThePeriod) {
        "архив.2007_2007-12-30_2008-01-02.pdf"},
       {"read from the panel", nullptr, {fire}, TableChoice::kJournal, "",
        "report-KUZ_2007-03-01.csv"},
-      {"no dated event: the day it is made", "a:b.mes", {marker, "1.3.07R10:00RВзятRRRR"},
-       TableChoice::kJournal, "", "a_b_2027-03-05.csv"},
+      {"no dated event: the day it is made", "Щит \"A\"|2.mes", {marker, "1.3.07R10:00RВзятRRRR"},
+       TableChoice::kJournal, "", "Щит _A__2_2027-03-05.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
