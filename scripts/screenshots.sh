@@ -59,10 +59,14 @@ esac
 (cd "$journals" && DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$shots" "$device" "$shots_dir")
 if [ "$made_journals" = 1 ]; then rmdir "$journals" 2>/dev/null || true; fi
 
-# The first page of the PDF report of the same journal, as a picture.
+# The first and the last page of the PDF report of the same journal (300
+# events, landscape), as pictures.
 "$build_dir/tools/o340-sim/o340-sim" --pty --events 300 --ring-start 120 --seed 7 \
   --save-image "$work/journal.bin" --silent --give-up-s 0 --linger-ms 0 --quiet >/dev/null
 "$build_dir/src/cli/journex-cli" decode "$work/journal.bin" -o "$work/Журнал.mes" >/dev/null
 "$build_dir/src/cli/journex-pdf" "$work/Журнал.mes" -o "$work/report.pdf" >/dev/null
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/report.pdf" "$shots_dir/pdf-report"
-echo "$shots_dir/pdf-report.png"
+last_page="$(pdfinfo "$work/report.pdf" | sed -n 's/^Pages: *//p')"
+pdftoppm -png -r 60 -f "$last_page" -l "$last_page" -singlefile "$work/report.pdf" \
+  "$shots_dir/pdf-report-last"
+echo "$shots_dir/pdf-report.png $shots_dir/pdf-report-last.png"

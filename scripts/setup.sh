@@ -22,6 +22,9 @@ packages=(
   # find the programs whose libraries it works out), icons, desktop and
   # AppStream checks, manual pages
   dpkg-dev file librsvg2-bin desktop-file-utils appstream man-db
+  # the package test asks the desktop which type a journal file is and what
+  # opens it, as a file manager does
+  xdg-utils libfile-mimeinfo-perl shared-mime-info libglib2.0-bin
   "$@"
 )
 if [ "${1:-}" = --windows ]; then

@@ -17,8 +17,10 @@
 #      silent install, the installed journex.exe started on a virtual X
 #      server showing its main window (its picture is left in the build
 #      folder as windows-main.png: the README's picture of the window on
-#      Windows is a copy of it), a silent uninstall that leaves no file
-#      behind.
+#      Windows is a copy of it), a journal file opened by its association
+#      (wine start, as Explorer's double click), a silent uninstall that
+#      leaves no file and no registration of *.mes behind; and, where
+#      another program opens *.mes, an install that leaves them to it.
 # Needs the Linux build (scripts/build.sh) for journex-cli and o340-sim.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -367,6 +369,32 @@ done
   /v UninstallString >/dev/null 2>&1 || fail "the uninstaller is not registered"
 start_window 'C:\Program Files\journex\journex.exe' "$drive_c/users/Public/Documents/journex" \
   "$win_dir/windows-main.png"
+# A double click on a journal file: Explorer opens it through the
+# association the installer wrote, as wine start does. The window shows the
+# journal: printing it brings the print preview (an empty journal would
+# bring "Нет событий для записи!" instead).
+classes='HKLM\Software\Classes'
+reg_default() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ\s*//p'; }
+[ "$(reg_default "$classes\.mes")" = journex.journal ] ||
+  fail "the installer did not make journex open *.mes: '$(reg_default "$classes\.mes")'"
+reg_default "$classes\journex.journal\shell\open\command" |
+  grep -qiF '"C:\Program Files\journex\journex.exe" --start-in "C:\users\Public\Documents\journex" "%1"' ||
+  fail "the open command of journal files is '$(reg_default "$classes\journex.journal\shell\open\command")'"
+mkdir -p "$work/double-click"
+cp "$work/windows/архив/Журнал.mes" "$work/double-click/"
+(cd "$work/double-click" && DISPLAY="$display" WINEPATH= "$wine" start /unix "$work/double-click/Журнал.mes" \
+  </dev/null >/dev/null 2>&1)
+window="$(wait_for_window "$caption")"
+if [ -z "$window" ]; then
+  fail "wine start Журнал.mes did not start journex"
+else
+  DISPLAY="$display" xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 1
+  DISPLAY="$display" xdotool key ctrl+p 2>/dev/null || true
+  preview="$(wait_for_window "Печать: Журнал событий")"
+  [ -n "$preview" ] || fail "the journal opened by wine start was not in the window"
+fi
+DISPLAY="$display" "$wine" taskkill /f /im journex.exe >/dev/null 2>&1 || true
 DISPLAY="$display" "$wine" 'C:\Program Files\journex\uninstall.exe' /S </dev/null >/dev/null 2>&1 ||
   fail "the silent uninstall failed"
 # The uninstaller finishes from a copy of itself in the temporary folder.
@@ -377,6 +405,27 @@ done
 files_of_prefix >"$work/prefix-after.txt"
 diff "$work/prefix-before.txt" "$work/prefix-after.txt" >"$work/prefix-diff.txt" ||
   fail "the uninstall left files behind: $(head -5 "$work/prefix-diff.txt")"
+"$wine" reg query "$classes\.mes" >/dev/null 2>&1 && fail "the uninstall left *.mes registered"
+"$wine" reg query "$classes\journex.journal" >/dev/null 2>&1 &&
+  fail "the uninstall left the class of journal files"
+# Another program opens *.mes: a silent install offers journex under "Open
+# with" only, and the uninstall leaves the other program's association.
+"$wine" reg add "$classes\.mes" /ve /d other.journal /f >/dev/null 2>&1
+DISPLAY="$display" "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the second silent install failed"
+[ "$(reg_default "$classes\.mes")" = other.journal ] ||
+  fail "the installer took *.mes from the program that opens them"
+"$wine" reg query "$classes\.mes\OpenWithProgids" /v journex.journal >/dev/null 2>&1 ||
+  fail "the installer did not offer journex for *.mes under Open with"
+DISPLAY="$display" "$wine" 'C:\Program Files\journex\uninstall.exe' /S </dev/null >/dev/null 2>&1 ||
+  fail "the second silent uninstall failed"
+for _ in $(seq 120); do
+  [ -e "$installed" ] || break
+  sleep 0.5
+done
+[ "$(reg_default "$classes\.mes")" = other.journal ] || fail "the uninstall took *.mes from the other program"
+"$wine" reg query "$classes\.mes\OpenWithProgids" /v journex.journal >/dev/null 2>&1 &&
+  fail "the uninstall left journex under Open with"
+"$wine" reg delete "$classes\.mes" /f >/dev/null 2>&1
 # The portable folder runs from where it is unpacked, with nothing else.
 rm -rf "$work/portable"
 mkdir -p "$work/portable"

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
            "портов и выбрать его."),
       QStringLiteral("DEVICE"));
   parser.addOption(port_option);
+  const QCommandLineOption start_in_option(
+      QStringLiteral("start-in"),
+      Utf8("Работать в папке DIR (в ней хранится Settings.set), как при запуске из меню; "
+           "так файлы журнала открываются двойным щелчком в Windows."),
+      QStringLiteral("DIR"));
+  parser.addOption(start_in_option);
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      Utf8("Файл журнала (*.mes), который открыть, как это делает «Открыть файл» "
+           "(так его открывает двойной щелчок в файловом менеджере)."),
+      QStringLiteral("[FILE]"));
 
   // The help and the version are printed before any window exists, so
   // they work where no display can be reached (over ssh, in a package
@@ -94,6 +106,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("journex"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("journex")));
   parser.process(application);
+  // A journal file named relative to the folder the program was started
+  // in, before it moves to the folder it works in.
+  const QStringList files = parser.positionalArguments();
+  const QString file_given =
+      files.isEmpty() ? QString() : QFileInfo(files.constFirst()).absoluteFilePath();
+  if (parser.isSet(start_in_option)) {
+    // A folder that is not there (removed since the install) leaves the
+    // program where it was started.
+    std::error_code ec;
+    std::filesystem::current_path(journex::app::PathFromQString(parser.value(start_in_option)), ec);
+  }
 
   try {
     journex::app::MainWindowOptions options;
@@ -110,6 +133,12 @@ int main(int argc, char** argv) {
         QMessageBox::critical(&window, QStringLiteral("Journex-KUZ"),
                               journex::app::FromCp1251(settings_error));
       });
+    }
+    // A journal file given to the program (the file manager's double
+    // click) is opened once the window is up, with Open's messages.
+    if (!file_given.isEmpty()) {
+      const std::filesystem::path file = journex::app::PathFromQString(file_given);
+      QTimer::singleShot(0, &window, [&window, file] { window.OpenJournalFile(file); });
     }
     return application.exec();
   } catch (const std::exception& error) {

@@ -517,6 +517,13 @@ void MainWindow::OpenJournal() {
   }
 }
 
+void MainWindow::OpenJournalFile(const std::filesystem::path& path) {
+  if (commands_.OpenFile(path) == Outcome::kDone) {
+    SetActiveTab(kJournalTab);
+    UpdateControls();
+  }
+}
+
 void MainWindow::SaveSelected() {
   commands_.SaveSelected();
 }

@@ -82,6 +82,9 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void CancelRead();
   void SaveAll();
   void OpenJournal();
+  // Open of a named file, as the program does with the file it is started
+  // with (a journal file opened from the file manager).
+  void OpenJournalFile(const std::filesystem::path& path);
   void SaveSelected();
   void Synchronise();
   void RunSearch();

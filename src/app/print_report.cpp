@@ -1,5 +1,6 @@
 #include "print_report.hpp"
 
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -9,10 +10,6 @@
 #include "qt_text.hpp"
 
 namespace journex::app {
-
-std::string SavePdfDialogTitle() {
-  return Ru("Сохранить отчет в PDF");
-}
 
 pdf::ReportTitle ReportTitleFor(const Session& session, TableChoice table) {
   return {table == TableChoice::kReport ? pdf::SelectionTitle() : pdf::JournalTitle(),
@@ -24,10 +21,10 @@ pdf::ReportTitle ReportTitleFor(const Session& session, TableChoice table) {
 Outcome PrintReport(Commands& commands, const Session& session, TableChoice choice,
                     QWidget* parent) {
   const pdf::ReportTitle title = ReportTitleFor(session, choice);
-  return commands.PrintTable(choice, [&](const JournalTable& table) {
+  return commands.PrintTable(choice, [&](const JournalTable& table, PageOrientation& orientation) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title.what);
-    pdf::SetUpPage(printer);
+    printer.setDocName(pdf::SourceLine(title));
+    pdf::SetUpPage(printer, orientation == PageOrientation::kLandscape);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("PrintPreview"));
     preview.setWindowTitle(QString::fromUtf8("Печать: ") + title.what);
@@ -36,17 +33,22 @@ Outcome PrintReport(Commands& commands, const Session& session, TableChoice choi
                        QPainter painter(target);
                        pdf::PaintReport(painter, *target, table, title);
                      });
+    // The preview's own buttons turn the pages; the report is laid out
+    // again for them, and the orientation left is the next one proposed.
     preview.exec();
+    orientation = printer.pageLayout().orientation() == QPageLayout::Portrait
+                      ? PageOrientation::kPortrait
+                      : PageOrientation::kLandscape;
   });
 }
 
 Outcome SavePdfReport(Commands& commands, const Session& session, TableChoice choice) {
   const pdf::ReportTitle title = ReportTitleFor(session, choice);
-  return commands.ExportTable(choice, SavePdfDialogTitle(), "pdf",
-                              [&](const JournalTable& table, const std::filesystem::path& path,
-                                  const std::function<void(int)>& progress) {
-                                pdf::WritePdfReport(path, table, title, progress);
-                              });
+  return commands.ExportPdf(choice, [&](const JournalTable& table, const std::filesystem::path& path,
+                                        PageOrientation orientation,
+                                        const std::function<void(int)>& progress) {
+    pdf::WritePdfReport(path, table, title, orientation == PageOrientation::kLandscape, progress);
+  });
 }
 
 }  // namespace journex::app

@@ -1,6 +1,7 @@
 // The report on paper and as PDF from the window: "Печать..." shows Qt's
-// print preview of the report and prints it, "Сохранить отчет в PDF..."
-// writes it through the export command. The table is the current tab's.
+// print preview of the report (landscape or portrait by its buttons) and
+// prints it, "Сохранить отчет в PDF..." asks the orientation and writes it
+// through the export command. The table is the current tab's.
 #pragma once
 
 #include "commands/journal_commands.hpp"
@@ -17,8 +18,5 @@ pdf::ReportTitle ReportTitleFor(const Session& session, TableChoice table);
 Outcome PrintReport(Commands& commands, const Session& session, TableChoice table,
                     QWidget* parent);
 Outcome SavePdfReport(Commands& commands, const Session& session, TableChoice table);
-
-// The save dialog's title: "Сохранить отчет в PDF" (Windows-1251).
-std::string SavePdfDialogTitle();
 
 }  // namespace journex::app

@@ -1,6 +1,13 @@
 #include "qt_dialogs.hpp"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -74,6 +81,37 @@ std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogReque
   if (request.mode == FileDialogRequest::kOpen)
     last_open_name_ = chosen;
   return PathFromQString(chosen);
+}
+
+std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
+  if (answers_ != nullptr)
+    return answers_->Choose(request);
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("ChoiceDialog"));
+  dialog.setWindowTitle(FromCp1251(request.title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* question = new QLabel(FromCp1251(request.question), &dialog);
+  layout->addWidget(question);
+  auto* group = new QButtonGroup(&dialog);
+  for (std::size_t i = 0; i < request.choices.size(); ++i) {
+    auto* choice = new QRadioButton(FromCp1251(request.choices[i]), &dialog);
+    choice->setObjectName(QStringLiteral("Choice%1").arg(i));
+    group->addButton(choice, static_cast<int>(i));
+    layout->addWidget(choice);
+    if (static_cast<int>(i) == request.proposed) {
+      choice->setChecked(true);
+      choice->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  question->setBuddy(group->button(request.proposed));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0)
+    return std::nullopt;
+  return group->checkedId();
 }
 
 void QtDialogs::Pause(int milliseconds) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace journex {
 
@@ -33,6 +34,18 @@ struct FileDialogRequest {
   bool confirm_overwrite = true;
 };
 
+// A choice of one among a few (the pages of a report: landscape or
+// portrait), with OK and Cancel.
+struct ChoiceRequest {
+  // What is chosen; a face without dialogs answers by it.
+  enum Purpose { kPageOrientation };
+  Purpose purpose = kPageOrientation;
+  std::string title;
+  std::string question;
+  std::vector<std::string> choices;
+  int proposed = 0;  // chosen when the dialog opens
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -44,6 +57,9 @@ class Dialogs {
   virtual bool Ask(const std::string& question) = 0;
   // The chosen path, or nothing when the dialog was cancelled.
   virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) = 0;
+  // The position of the choice made, or nothing when cancelled. A face
+  // that cannot ask takes the proposed one.
+  virtual std::optional<int> Choose(const ChoiceRequest& request) { return request.proposed; }
   // The status bar's single text (also when it repeats the one shown).
   virtual void Status(const std::string& text) = 0;
   // The transfer's progress, 0 to 100.

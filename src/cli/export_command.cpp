@@ -1,4 +1,4 @@
-// journex-cli export JOURNAL.mes -o OUT.csv|OUT.pdf [criteria]
+// journex-cli export JOURNAL.mes -o OUT.csv|OUT.pdf [--landscape|--portrait] [criteria]
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +20,8 @@ namespace {
 struct ExportOptions {
   std::string journal;
   std::string output;
+  bool portrait = false;
+  bool page_given = false;  // --landscape or --portrait
   SelectionOptions selection;
 };
 
@@ -40,7 +42,8 @@ bool EndsWith(std::string name, std::string_view suffix) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   const std::filesystem::path program =
       ec ? std::filesystem::path("journex-pdf") : self.parent_path() / "journex-pdf";
-  std::vector<std::string> args = {program.string(), options.journal, "-o", options.output};
+  std::vector<std::string> args = {program.string(), options.journal, "-o", options.output,
+                                   options.portrait ? "--portrait" : "--landscape"};
   const std::vector<std::string> selection = SelectionArguments(options.selection);
   args.insert(args.end(), selection.begin(), selection.end());
   std::vector<char*> argv;
@@ -57,6 +60,8 @@ bool EndsWith(std::string name, std::string_view suffix) {
 int RunExport(const ExportOptions& options) {
   if (EndsWith(options.output, ".pdf"))
     HandToPdfProgram(options);
+  if (options.page_given)
+    throw UsageError("--landscape и --portrait задают страницы отчета в PDF (-o ОТЧЕТ.pdf), а не CSV");
   if (!EndsWith(options.output, ".csv")) {
     throw UsageError("the output must be a CSV file (*.csv) or a PDF report (*.pdf), not '" +
                      options.output + "'");
@@ -82,11 +87,15 @@ void AddExportCommand(CLI::App& app, int& exit_code) {
       "export",
       "Export the events of a journal file, or those the criteria select (joined by OR), as a "
       "CSV file for spreadsheets (UTF-8, \";\" between cells, four-digit years) or, named *.pdf, "
-      "as a PDF report (written by journex-pdf)");
+      "as a PDF report on A4 pages, landscape unless --portrait (written by journex-pdf)");
   cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
   cmd->add_option("-o,--output", options->output, "File to write: *.csv or *.pdf")->required();
+  AddPageOptions(*cmd, options->portrait);
   AddSelectionOptions(*cmd, options->selection);
-  cmd->callback([options, &exit_code] { exit_code = RunExport(*options); });
+  cmd->callback([options, cmd, &exit_code] {
+    options->page_given = cmd->count("--landscape") + cmd->count("--portrait") > 0;
+    exit_code = RunExport(*options);
+  });
 }
 
 }  // namespace journex::cli

@@ -146,4 +146,13 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
   command.add_option("--events", options.events, event_help)->delimiter(',');
 }
 
+void AddPageOptions(CLI::App& command, bool& portrait) {
+  auto* landscape = command.add_flag_callback(
+      "--landscape", [&portrait] { portrait = false; },
+      "PDF report: A4 landscape pages, every column of the journal on one line (the default)");
+  auto* upright = command.add_flag("--portrait", portrait, "PDF report: A4 portrait pages");
+  landscape->excludes(upright);
+  upright->excludes(landscape);
+}
+
 }  // namespace journex::cli

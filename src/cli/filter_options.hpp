@@ -29,6 +29,9 @@ struct SelectionOptions {
 // Adds --pult, --rpu, --rpd, --gsm, --zone, --period and --events.
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options);
 
+// --landscape (the default) and --portrait, for a PDF report's pages.
+void AddPageOptions(CLI::App& command, bool& portrait);
+
 // The options as arguments again, for a program they are handed on to.
 std::vector<std::string> SelectionArguments(const SelectionOptions& options);
 

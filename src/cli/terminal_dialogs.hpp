@@ -28,6 +28,10 @@ class TerminalDialogs final : public Dialogs {
     files_[purpose] = std::move(path);
   }
 
+  // The choice a choice of this purpose answers with; the proposed one
+  // when none is given.
+  void AnswerChoice(ChoiceRequest::Purpose purpose, int choice) { choices_[purpose] = choice; }
+
   // Status texts go to standard error, so that standard output holds only
   // what a command prints as its result (a table to pipe on).
   void StatusToStandardError() { status_stream_ = stderr; }
@@ -36,6 +40,10 @@ class TerminalDialogs final : public Dialogs {
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
   std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override;
+  std::optional<int> Choose(const ChoiceRequest& request) override {
+    const auto found = choices_.find(request.purpose);
+    return found == choices_.end() ? request.proposed : found->second;
+  }
   // A text that repeats the one shown last adds nothing on a terminal.
   void Status(const std::string& text) override;
   void Progress(int percent) override;
@@ -51,6 +59,7 @@ class TerminalDialogs final : public Dialogs {
   std::string last_status_;
   std::FILE* status_stream_ = stdout;
   std::map<FileDialogRequest::Purpose, std::filesystem::path> files_;
+  std::map<ChoiceRequest::Purpose, int> choices_;
   const SettingsDialogModel& settings_;
 };
 

@@ -215,23 +215,31 @@ Outcome Commands::Open() {
                                            .confirm_overwrite = true});
     if (!path)
       return Outcome::kCancelled;
-    OpenOutcome opened = OpenOutcome::kNotFound;
-    ChangeTables([&] { opened = OpenJournalFile(*path, session_.journal, session_.report); });
-    switch (opened) {
-      case OpenOutcome::kNotFound:
-        dialogs_.Status(FileDoesNotExistStatus());
-        return Outcome::kRefused;
-      case OpenOutcome::kRejected:
-        dialogs_.Message(FileRejectedMessage());
-        dialogs_.Status(FileRejectedStatus());
-        return Outcome::kRefused;
-      case OpenOutcome::kOpened:
-        break;
-    }
-    session_.journal_file = *path;
-    dialogs_.Status(OpenedStatus(*path));
-    return Outcome::kDone;
+    return OpenChosen(*path);
   });
+}
+
+Outcome Commands::OpenFile(const std::filesystem::path& path) {
+  return Guarded([&] { return OpenChosen(path); });
+}
+
+Outcome Commands::OpenChosen(const std::filesystem::path& path) {
+  OpenOutcome opened = OpenOutcome::kNotFound;
+  ChangeTables([&] { opened = OpenJournalFile(path, session_.journal, session_.report); });
+  switch (opened) {
+    case OpenOutcome::kNotFound:
+      dialogs_.Status(FileDoesNotExistStatus());
+      return Outcome::kRefused;
+    case OpenOutcome::kRejected:
+      dialogs_.Message(FileRejectedMessage());
+      dialogs_.Status(FileRejectedStatus());
+      return Outcome::kRefused;
+    case OpenOutcome::kOpened:
+      break;
+  }
+  session_.journal_file = path;
+  dialogs_.Status(OpenedStatus(path));
+  return Outcome::kDone;
 }
 
 Outcome Commands::WriteJournalFile(TableChoice choice) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/dialogs.hpp"
 #include "commands/session.hpp"
@@ -37,6 +38,15 @@ std::string LanguageNotInUseMessage();  // " Sorry, not in use yet!"
 
 enum class TableChoice { kJournal, kReport };
 
+// The pages of a printed or PDF report; landscape gives the journal's
+// seven columns the room they need.
+enum class PageOrientation { kLandscape, kPortrait };
+// The PDF dialog's texts (Windows-1251): its title "Сохранить отчет в PDF",
+// its question and the two choices, landscape first.
+std::string SavePdfDialogTitle();
+std::string OrientationQuestion();
+std::vector<std::string> OrientationChoices();
+
 class Commands {
  public:
   Commands(Session& session, Dialogs& dialogs, TablesObserver* observer,
@@ -62,6 +72,9 @@ class Commands {
   Outcome SaveAll();
   Outcome SaveSelected();
   Outcome Open();
+  // Open of a file named without the dialog (the file the program was
+  // started with): the same steps, messages and status texts from there on.
+  Outcome OpenFile(const std::filesystem::path& path);
   // The journal file alone, without its report: the journal table (as a
   // decoded image is saved) or the report table (as a selection is).
   Outcome WriteJournalFile(TableChoice table);
@@ -82,8 +95,26 @@ class Commands {
                                          const std::function<void(int percent)>& progress)>;
   Outcome ExportTable(TableChoice table, const std::string& title, const std::string& suffix,
                       const TableWriter& write);
-  // Printing: the "nothing to save" check, then `print` with the table.
-  Outcome PrintTable(TableChoice table, const std::function<void(const JournalTable&)>& print);
+  // The report as a PDF file: the "nothing to save" check, the page
+  // orientation asked (the last one chosen proposed, landscape at first),
+  // the save dialog, the writer with the progress, the status.
+  using ReportWriter = std::function<void(const JournalTable& table,
+                                          const std::filesystem::path& path,
+                                          PageOrientation orientation,
+                                          const std::function<void(int percent)>& progress)>;
+  Outcome ExportPdf(TableChoice table, const ReportWriter& write);
+  // Printing: the "nothing to save" check, then `print` with the table and
+  // the orientation the pages start with (the last one chosen), which the
+  // print dialog may change: the one it leaves is kept for the next report.
+  Outcome PrintTable(TableChoice table,
+                     const std::function<void(const JournalTable&, PageOrientation&)>& print);
+  // The name an export's save dialog proposes, with its extension: the
+  // journal file's name without its extension (or "report-KUZ" for a
+  // journal read from the panel), "выборка" for the search's result, the
+  // words given (`what`, e.g. for a picture), then the days of the
+  // table's first and last event; e.g. «Объект 7_выборка_2007-12-14_2007-12-20.csv».
+  std::string ProposedExportName(TableChoice table, const std::string& suffix,
+                                 const std::string& what = {}) const;
   // The counts for the statistics of the journal or report table (a search
   // that found nothing counts nothing), within the period when one is given.
   Outcome CountEvents(TableChoice table, const std::optional<DayPeriod>& period,
@@ -120,10 +151,15 @@ class Commands {
  private:
   struct SaveRequest;
   Outcome SaveTable(const SaveRequest& request);
+  // Open's steps once the file is chosen.
+  Outcome OpenChosen(const std::filesystem::path& path);
   // The one "nothing to save" check: false, with its message, when the
   // table holds no event to write.
   bool HasEventsToSave(const JournalTable& table, bool selection);
   Outcome SearchWith(FilterCriteria& criteria);
+  // The save dialog of an export, the writer and the status.
+  Outcome ExportChecked(TableChoice table, const std::string& title, const std::string& suffix,
+                        const TableWriter& write);
   // Runs a command's steps, showing an error report that abandons them.
   Outcome Guarded(const std::function<Outcome()>& steps);
   void ChangeTables(const std::function<void()>& change);

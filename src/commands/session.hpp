@@ -31,6 +31,9 @@ struct Session {
   // Where the journal table came from: the file Open read last, empty once
   // a read from the panel starts (the printed report names it).
   std::filesystem::path journal_file;
+  // The page orientation chosen last for a printed or PDF report
+  // (landscape until one is chosen).
+  bool report_portrait = false;
 };
 
 // Told around every change of the journal or report table, so that views

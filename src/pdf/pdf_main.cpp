@@ -1,4 +1,5 @@
-// journex-pdf JOURNAL.mes -o OUT.pdf [criteria]: the report of a journal
+// journex-pdf JOURNAL.mes -o OUT.pdf [--landscape|--portrait] [criteria]:
+// the report of a journal
 // file, or of the events the criteria select, as a PDF document. A program
 // of its own because it needs Qt GUI, which journex-cli does without;
 // journex-cli export hands a *.pdf output to it.
@@ -23,6 +24,7 @@ namespace {
 struct PdfOptions {
   std::string journal;
   std::string output;
+  bool portrait = false;
   SelectionOptions selection;
 };
 
@@ -31,29 +33,23 @@ int RunPdf(const PdfOptions& options) {
   const std::filesystem::path journal = PathFromUtf8(options.journal);
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, journal);
   cli.dialogs.Answer(FileDialogRequest::kExportFile, PathFromUtf8(options.output));
+  cli.dialogs.AnswerChoice(ChoiceRequest::kPageOrientation, options.portrait ? 1 : 0);
   const bool selection = options.selection.Any();
   const pdf::ReportTitle title{selection ? pdf::SelectionTitle() : pdf::JournalTitle(),
                                QString::fromStdString(ToUtf8(PathText(journal.filename()))),
                                QDateTime::currentDateTime()};
   const auto write = [&](const JournalTable& table, const std::filesystem::path& path,
-                         const std::function<void(int)>& progress) {
-    pdf::WritePdfReport(path, table, title, progress);
+                         PageOrientation orientation, const std::function<void(int)>& progress) {
+    pdf::WritePdfReport(path, table, title, orientation == PageOrientation::kLandscape, progress);
   };
-  const std::string dialog_title = Ru("Сохранить отчет в PDF");
   if (!selection) {
     return RunInTurn({[&] { return cli.commands.Open(); },
-                      [&] {
-                        return cli.commands.ExportTable(TableChoice::kJournal, dialog_title, "pdf",
-                                                        write);
-                      }});
+                      [&] { return cli.commands.ExportPdf(TableChoice::kJournal, write); }});
   }
   const FilterCriteria criteria = CriteriaOf(options.selection);
   return RunInTurn({[&] { return cli.commands.Open(); },
                     [&] { return cli.commands.Search(criteria); },
-                    [&] {
-                      return cli.commands.ExportTable(TableChoice::kReport, dialog_title, "pdf",
-                                                      write);
-                    }});
+                    [&] { return cli.commands.ExportPdf(TableChoice::kReport, write); }});
 }
 
 }  // namespace
@@ -74,6 +70,7 @@ int main(int argc, char** argv) {
   auto options = std::make_shared<PdfOptions>();
   app.add_option("journal", options->journal, "Journal file (*.mes)")->required();
   app.add_option("-o,--output", options->output, "PDF file to write (*.pdf)")->required();
+  AddPageOptions(app, options->portrait);
   AddSelectionOptions(app, options->selection);
   return ParseAndRun(app, argc, argv, [&options] { return RunPdf(*options); });
 }

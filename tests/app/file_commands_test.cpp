@@ -154,6 +154,51 @@ TEST_F(FileCommands, OpenOfAMissingOrAForeignFile) {
   EXPECT_EQ(Find<QAbstractItemView>("StringGrid1")->model()->rowCount(), 1);
 }
 
+// The file the program is started with (a double click in the file
+// manager) is opened as Open opens a chosen one: the same table, the same
+// texts, the journal tab in front, and no question when the window closes.
+TEST_F(FileCommands, AFileGivenToTheProgramOpensAsOpenDoes) {
+  const fs::path journal = CliJournal(dir.path(), "Журнал с объекта", 12);
+  Open(journal);
+  const auto opened = Cells(window().session().journal);
+  std::ofstream(dir / "notes.mes") << "shopping list\r\nbread, milk, apples\r\n";
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::vector<std::string> shown;
+    bool filled;
+  };
+  const Case cases[] = {
+      {"a journal", journal,
+       {"status: Чтение журнала из файла (Журнал с объекта.mes) завершено."}, true},
+      {"a file that is no journal", dir / "notes.mes",
+       {"message: Выбранный файл не соответствует программе!",
+        "status: Выбранный файл не соответствует программе."},
+       false},
+      {"a file that is not there", dir / "missing.mes", {"status: Файла не существует."}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start({});
+    Tabs()->setCurrentIndex(kFilterTab);
+    log.clear();
+    window().OpenJournalFile(c.file);
+    Settle();
+    EXPECT_EQ(log, c.shown);
+    EXPECT_TRUE(dialogs->file_dialogs.empty()) << "no file dialog";
+    if (c.filled) {
+      EXPECT_EQ(Cells(window().session().journal), opened);
+      EXPECT_EQ(Tabs()->currentIndex(), kJournalTab);
+      EXPECT_TRUE(Find<QPushButton>("SaveButton")->isEnabled());
+    } else {
+      EXPECT_TRUE(IsJournalEmpty(window().session().journal));
+    }
+    log.clear();
+    EXPECT_TRUE(window().close());
+    EXPECT_TRUE(Logged("ask").empty());
+  }
+}
+
 TEST_F(FileCommands, AFileThatCannotBeWrittenIsAnErrorReportNamingIt) {
   Open(CliJournal(dir.path(), "journal", 5));
   fs::create_directory(dir / "folder.mes");

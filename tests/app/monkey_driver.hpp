@@ -175,6 +175,14 @@ class RandomDialogs : public Dialogs {
     told_.push_back("file " + what);
     return answer;
   }
+  std::optional<int> Choose(const ChoiceRequest& request) override {
+    // Cancel, or one of the choices.
+    const auto pick = static_cast<int>((*random_)() % (request.choices.size() + 1));
+    told_.push_back("choice " + std::to_string(pick - 1));
+    if (pick == 0)
+      return std::nullopt;
+    return pick - 1;
+  }
   void Status(const std::string&) override {}
   void Progress(int) override {}
   void Pause(int) override {}

@@ -3,7 +3,10 @@
 # temporary root and checks that everything lands where the menu entry, the
 # icon theme and the manual pages look for it, that the package installs
 # nothing outside /usr and has nothing to undo on removal, and that the
-# desktop and AppStream files pass their validators.
+# desktop and AppStream files pass their validators; and that a journal
+# file is of the program's type and opens with it, as the desktop sees it
+# once the package is installed (the system's MIME and desktop databases
+# built over the unpacked tree, then xdg-mime and xdg-open asked).
 #
 #   package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -17,7 +20,8 @@ fail() {
 need() {
   command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
-for tool in dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli man; do need "$tool"; done
+for tool in dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli man xdg-mime xdg-open \
+  mimetype update-mime-database update-desktop-database gio; do need "$tool"; done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -131,6 +135,57 @@ else
   fi
   path="$(man -M "$usr/share/man" -w journex 2>/dev/null || true)"
   [ -n "$path" ] || fail "man does not find journex"
+
+  # Journal files. The type's definition, its icon, and the entry that
+  # opens it with the file's path.
+  type=application/x-journex-journal
+  grep -qx "MimeType=.*$type;.*" "$entry" || fail "the menu entry does not name $type"
+  grep -q '^Exec=journex %f$' "$entry" || fail "the menu entry does not hand the file over: $(grep ^Exec= "$entry")"
+  [ -f "$usr/share/mime/packages/journex.xml" ] || fail "no MIME type in /usr/share/mime/packages"
+  [ -f "$usr/share/icons/hicolor/scalable/mimetypes/${type/\//-}.svg" ] || fail "no icon for $type"
+  # What the package's triggers do on install (update-mime-database,
+  # update-desktop-database), over the unpacked tree; a desktop that knows
+  # the system's types and the package's, in a home of its own.
+  update-mime-database "$usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
+  update-desktop-database "$usr/share/applications" || fail "update-desktop-database"
+  home="$work/home"
+  mkdir -p "$home" "$work/stand-in"
+  desktop() {
+    env -i PATH="$work/stand-in:$PATH" HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+      XDG_CONFIG_HOME="$home/.config" XDG_DATA_DIRS="$usr/share:/usr/share" DISPLAY=:0 LC_ALL=C.UTF-8 "$@"
+  }
+  journal="$work/Журнал с объекта.mes"
+  printf '3\r\n14.12.07R09:30:15R\xc2\xe7\xff\xf2R\xf0\xe0\xe7\xe4\xe5\xeb \xb91R\xef\xee \xea\xee\xe4\xf3 \xb95R\xef\xf3\xeb\xfc\xf2R\r\n' >"$journal"
+  printf '14.12.07R09:31:00R\xd1\xed\xff\xf2RRRR\r\n R!!!R\xc2\xce\xc7\xcc\xce\xc6\xcd\xc0RRRR\r\n' >>"$journal"
+  # By its name; by its contents under another name (a count line of each
+  # length, an event or a marker line first); and the name against
+  # contents that are no journal.
+  for case in "$journal" 1 7 1234567 marker; do
+    file="$case"
+    case "$case" in
+      [0-9]*) file="$work/without-name-$case"
+        { printf '%s\r\n' "$case"; tail -n +2 "$journal"; } >"$file" ;;
+      marker) file="$work/marker-first"
+        { printf '12\r\n'; tail -n 1 "$journal"; } >"$file" ;;
+    esac
+    got="$(desktop xdg-mime query filetype "$file" 2>&1 || true)"
+    [ "$got" = "$type" ] || fail "xdg-mime query filetype $(basename "$file"): '$got'"
+    got="$(desktop XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$file" 2>&1 || true)"
+    [ "$got" = "$type" ] || fail "xdg-mime query filetype $(basename "$file") on GNOME: '$got'"
+  done
+  printf 'not a journal\r\n' >"$work/notes"
+  got="$(desktop xdg-mime query filetype "$work/notes" 2>&1 || true)"
+  [ "$got" = text/plain ] || fail "a text that is no journal is '$got'"
+  got="$(desktop xdg-mime query default "$type" 2>&1 || true)"
+  [ "$got" = journex.desktop ] || fail "xdg-mime query default $type: '$got'"
+  # A double click: xdg-open starts the entry's program with the file's
+  # path (a stand-in journex that notes its arguments).
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/opened"\n' "$work" >"$work/stand-in/journex"
+  chmod +x "$work/stand-in/journex"
+  desktop xdg-open "$journal" >"$work/xdg-open.log" 2>&1 || fail "xdg-open: $(cat "$work/xdg-open.log")"
+  for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+  [ "$(cat "$work/opened" 2>/dev/null)" = "$journal" ] ||
+    fail "xdg-open did not start journex with the journal: '$(cat "$work/opened" 2>/dev/null)'"
 fi
 
 # cmake --install into another prefix keeps every file under it.

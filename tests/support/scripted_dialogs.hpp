@@ -1,6 +1,7 @@
 // A user played from a script: answers questions and file dialogs from
 // queues, and records everything the program says and asks, in order, as
-// "message: ...", "error: ...", "ask: ...", "file: <title>", "status: ...",
+// "message: ...", "error: ...", "ask: ...", "file: <title>",
+// "choose: <question>", "status: ...",
 // "progress: N", "pause: N" and "settings" (texts in UTF-8). A question or
 // file dialog the script has no answer for fails the test.
 #pragma once
@@ -27,6 +28,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<bool> answers;                                 // Yes / No, in order
   std::deque<std::optional<std::filesystem::path>> files;  // nullopt cancels
   std::vector<FileDialogRequest> file_dialogs;              // as they were asked for
+  std::deque<std::optional<int>> choices;                   // nullopt cancels
+  std::vector<ChoiceRequest> choice_dialogs;                // as they were asked for
 
   const std::vector<std::string>& Log() const { return log_; }
   // The entries of one kind ("message", "ask", ...), without the kind.
@@ -62,6 +65,17 @@ class ScriptedDialogs : public Dialogs {
     auto file = files.front();
     files.pop_front();
     return file;
+  }
+  std::optional<int> Choose(const ChoiceRequest& request) override {
+    log_.push_back("choose: " + ToUtf8(request.question));
+    choice_dialogs.push_back(request);
+    if (choices.empty()) {
+      ADD_FAILURE() << "unexpected choice: " << ToUtf8(request.question);
+      return std::nullopt;
+    }
+    auto choice = choices.front();
+    choices.pop_front();
+    return choice;
   }
   void Status(const std::string& text) override { log_.push_back("status: " + ToUtf8(text)); }
   void Progress(int percent) override { log_.push_back("progress: " + std::to_string(percent)); }
