@@ -38,9 +38,23 @@ void TerminalDialogs::ClearProgress() {
   progress_drawn_ = false;
 }
 
+namespace {
+
+// A text without its last line's final mark: "Файл не тот!" and "Файл не
+// тот." say the same.
+std::string_view Gist(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && (text.back() == '!' || text.back() == '.' || text.back() == ' '))
+    text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 void TerminalDialogs::Message(const std::string& text) {
   ClearProgress();
   Say(stdout, text);
+  last_message_ = text;
 }
 
 void TerminalDialogs::Error(const std::string& text) {
@@ -81,7 +95,11 @@ std::optional<std::filesystem::path> TerminalDialogs::ChooseFile(
 }
 
 void TerminalDialogs::Status(const std::string& text) {
-  if (text == last_status_)
+  // The window shows a message and the status bar apart; here a status
+  // that says what the message just printed said adds nothing.
+  const bool repeats_message = !last_message_.empty() && Gist(text) == Gist(last_message_);
+  last_message_.clear();
+  if (text == last_status_ || repeats_message)
     return;
   ClearProgress();
   Say(status_stream_, text);

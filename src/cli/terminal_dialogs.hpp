@@ -36,7 +36,8 @@ class TerminalDialogs final : public Dialogs {
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
   std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override;
-  // A text that repeats the one shown last adds nothing on a terminal.
+  // A text that repeats the status shown last, or the message just shown
+  // but for its final mark, adds nothing on a terminal.
   void Status(const std::string& text) override;
   void Progress(int percent) override;
   void Pause(int milliseconds) override;
@@ -49,6 +50,7 @@ class TerminalDialogs final : public Dialogs {
   bool draw_progress_;
   bool progress_drawn_ = false;
   std::string last_status_;
+  std::string last_message_;  // until the next status
   std::FILE* status_stream_ = stdout;
   std::map<FileDialogRequest::Purpose, std::filesystem::path> files_;
   const SettingsDialogModel& settings_;

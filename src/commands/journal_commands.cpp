@@ -222,7 +222,8 @@ Outcome Commands::Open() {
         dialogs_.Status(FileDoesNotExistStatus());
         return Outcome::kRefused;
       case OpenOutcome::kRejected:
-        dialogs_.Message(FileRejectedMessage());
+        // The program's message, and for a journal image what reads one.
+        dialogs_.Message(FileRejectedMessage() + JournalImageHint(*path));
         dialogs_.Status(FileRejectedStatus());
         return Outcome::kRefused;
       case OpenOutcome::kOpened:
@@ -328,6 +329,8 @@ Outcome Commands::Synchronise() {
       sync.emplace(session_.journal, file_text);
     } catch (const LineLimitReached&) {
       throw LineLimitError(*path);
+    } catch (const NotJournalFile& error) {
+      throw NotJournalFileError(*path, error);
     }
     const SyncDecision& decision = sync->Decision();
     if (decision.Refused()) {
