@@ -34,7 +34,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
 [[noreturn]] void HandToPdfProgram(const ExportOptions& options) {
 #ifdef _WIN32
   (void)options;
-  throw UsageError("PDF reports are written by journex-pdf: journex-pdf JOURNAL.mes -o OUT.pdf");
+  throw UsageError("отчет PDF пишет программа journex-pdf: journex-pdf JOURNAL.mes -o OUT.pdf");
 #else
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -50,7 +50,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
   std::fflush(stdout);
   ::execv(program.c_str(), argv.data());
   ::execvp("journex-pdf", argv.data());
-  throw UsageError("a PDF report needs journex-pdf, which was not found beside journex-cli");
+  throw UsageError("для отчета PDF нужна программа journex-pdf, а ее нет рядом с journex-cli");
 #endif
 }
 
@@ -58,8 +58,8 @@ int RunExport(const ExportOptions& options) {
   if (EndsWith(options.output, ".pdf"))
     HandToPdfProgram(options);
   if (!EndsWith(options.output, ".csv")) {
-    throw UsageError("the output must be a CSV file (*.csv) or a PDF report (*.pdf), not '" +
-                     options.output + "'");
+    throw UsageError("-o: файл должен быть CSV (*.csv) или отчетом PDF (*.pdf), а не \"" +
+                     options.output + "\"");
   }
   CliSession cli;
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
@@ -80,11 +80,11 @@ void AddExportCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand(
       "export",
-      "Export the events of a journal file, or those the criteria select (joined by OR), as a "
-      "CSV file for spreadsheets (UTF-8, \";\" between cells, four-digit years) or, named *.pdf, "
-      "as a PDF report (written by journex-pdf)");
-  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
-  cmd->add_option("-o,--output", options->output, "File to write: *.csv or *.pdf")->required();
+      "Выгрузить события файла журнала (или выбранные условиями, объединенными по ИЛИ) в файл "
+      "CSV для электронных таблиц (UTF-8, \";\" между ячейками, год из четырех цифр) или, с "
+      "именем *.pdf, в отчет PDF (его пишет journex-pdf)");
+  cmd->add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Файл для записи: *.csv или *.pdf")->required();
   AddSelectionOptions(*cmd, options->selection);
   cmd->callback([options, &exit_code] { exit_code = RunExport(*options); });
 }

@@ -68,11 +68,10 @@ bool TerminalDialogs::Ask(const std::string& question) {
   ClearProgress();
   Say(stdout, question);
   if (!IsTerminal(stdin)) {
-    std::fprintf(stderr, "(no terminal to answer: taken as No; pass --yes to agree)\n");
+    WriteUtf8(stderr, "(ответить некому: принято \"Нет\"; --yes отвечает \"Да\")\n");
     return false;
   }
-  std::fprintf(stdout, "[y/N] ");
-  std::fflush(stdout);
+  WriteUtf8(stdout, "[д/Н] ");
   const std::string answer = ReadUtf8Line().value_or("");
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "да";
 }
@@ -127,10 +126,9 @@ void TerminalDialogs::Pause(int milliseconds) {
 
 void TerminalDialogs::ShowSettings() {
   ClearProgress();
-  std::fprintf(stderr,
-               "settings: the archive keeps %d days, reports are %s; change them with --days "
-               "and --doc/--txt or in Settings.set\n",
-               settings_.ArchiveDays(), settings_.ReportAsDoc() ? ".doc" : ".txt");
+  WriteUtf8(stderr, "настройки: архив хранит события " + std::to_string(settings_.ArchiveDays()) +
+                        " дн., отчеты " + (settings_.ReportAsDoc() ? ".doc" : ".txt") +
+                        "; их меняют --days и --doc/--txt или файл Settings.set\n");
 }
 
 }  // namespace journex::cli
