@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "base/error.hpp"
@@ -89,6 +90,19 @@ std::string RussianUsageMessage(const std::string& message) {
   if (std::any_of(message.begin(), message.end(),
                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return message;
+  // The parser lists unexpected arguments last first.
+  static const std::regex extras("The following arguments were not expected: (.*)");
+  std::smatch listed;
+  if (std::regex_match(message, listed, extras)) {
+    std::vector<std::string> words;
+    std::istringstream in(listed[1].str());
+    for (std::string word; in >> word;)
+      words.insert(words.begin(), word);
+    std::string text = "лишние аргументы:";
+    for (const std::string& word : words)
+      text += " " + word;
+    return text;
+  }
   for (const Translation& t : Translations()) {
     const std::regex pattern(t.pattern);
     if (std::regex_match(message, pattern))
