@@ -138,3 +138,69 @@ TEST(CliStats, CountsPerDayPartitionAndKind) {
 
 }  // namespace
 }  // namespace journex
+
+namespace journex {
+namespace {
+
+// What --kinds selects is what stats --by kind counts; --events alarm,fire
+// reads the detail texts, as the filter tab's boxes do. The help says
+// which texts each name selects.
+TEST(CliKinds, ASelectionAgreesWithTheCount) {
+  test::TempDir dir;
+  Lines lines = {"7"};
+  for (const char* line : {"01.03.07R09:00:00RТревогаRраздел №1RТревога:RРПД №1R",
+                           "01.03.07R09:01:00RТревогаRраздел №1RВскрытие:RРПД №1R",
+                           "01.03.07R09:02:00RТревогаRсистемыRВскрытиеRпультR",
+                           "01.03.07R09:03:00RПожарRраздел №2RПожар:RРПД №2R",
+                           "01.03.07R09:04:00RНеисправность RсистемыRНет сети:RGSMR",
+                           " R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R",
+                           "02.03.07R10:00:00RВзятRраздел №1Rпо коду №5RR"})
+    lines.push_back(Ru(line));
+  WriteLines(dir / "j.mes", lines);
+  const Result count = Cli(dir.path(), {"stats", "j.mes", "--by", "kind", "--csv"});
+  ASSERT_EQ(count.status, 0) << count.output;
+  EXPECT_NE(count.output.find("\r\nТревоги и пожары;4;0;0;0;0;4\r\n"), std::string::npos)
+      << count.output;
+  EXPECT_NE(count.output.find("\r\nНеисправности;0;1;0;0;0;1\r\n"), std::string::npos);
+  struct Case {
+    std::vector<std::string> selection;
+    const char* events;
+  };
+  const Case cases[] = {
+      {{"--kinds", "alarm"}, "4"},
+      {{"--kinds", "fault,arming"}, "2"},
+      {{"--kinds", "other"}, nullptr},  // the marker line has no date: not counted, not selected
+      {{"--events", "alarm,fire"}, "2"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"filter", "j.mes", "-o", "out.mes"};
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
+    const Result r = Cli(dir.path(), args);
+    if (c.events == nullptr) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadLines(dir / "out.mes")[0], c.events) << c.selection[1];
+  }
+
+  const Result filter_help = Cli(dir.path(), {"filter", "--help"});
+  const Result export_help = Cli(dir.path(), {"export", "--help"});
+  for (const Result* help : {&filter_help, &export_help}) {
+    EXPECT_NE(help->output.find("  alarm             \"тревога\": детализация «Тревога:»\n"),
+              std::string::npos)
+        << help->output;
+    EXPECT_NE(help->output.find("  online            \"взятие\": событие «Взят», «Взят #», "
+                                "«Взят автоматически»\n"),
+              std::string::npos);
+    EXPECT_NE(help->output.find("  alarm             Тревоги и пожары: «Тревога», «Пожар»\n"),
+              std::string::npos);
+  }
+  const Result stats_help = Cli(dir.path(), {"stats", "--help"});
+  EXPECT_NE(stats_help.output.find("  Взятия и снятия: «Взят», «Взят #», «Снят», «Взят автоматически»"),
+            std::string::npos)
+      << stats_help.output;
+}
+
+}  // namespace
+}  // namespace journex
