@@ -16,7 +16,7 @@ namespace {
 
 // The system's text of a code, as UTF-8; empty when it has none.
 std::string SystemText(DWORD code) {
-  for (const DWORD language : {MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), DWORD{0}}) {
+  for (const DWORD language : {DWORD{MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT)}, DWORD{0}}) {
     wchar_t* text = nullptr;
     const DWORD size = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
