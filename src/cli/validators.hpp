@@ -22,7 +22,7 @@ inline CLI::Validator NumberFromTo(int low, int high) {
           return "допустимо от " + bounds + ", а задано " + text;
         return {};
       },
-      "ЧИСЛО от " + bounds);
+      "[" + std::to_string(low) + "-" + std::to_string(high) + "]");
 }
 
 // One of `numbers`.
