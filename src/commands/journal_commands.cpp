@@ -334,7 +334,9 @@ Outcome Commands::Synchronise() {
     }
     const SyncDecision& decision = sync->Decision();
     if (decision.Refused()) {
-      dialogs_.Message(decision.refusal);
+      // The program's message; for a journal image, what reads one.
+      const bool foreign = decision.refusal == ForeignFileSyncMessage();
+      dialogs_.Message(decision.refusal + (foreign ? JournalImageHint(*path) : std::string()));
       return Outcome::kRefused;
     }
     if (decision.join->AsksGapQuestion() && !dialogs_.Ask(GapQuestion()))

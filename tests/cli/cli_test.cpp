@@ -254,6 +254,26 @@ TEST(CliUsage, HelpAndAFileThatIsNoJournal) {
                                (dir / "out.csv").string()});
   EXPECT_EQ(rejected.status, 1);
   EXPECT_EQ(rejected.output, "Выбранный файл не соответствует программе!\n");
+
+  // A journal image where a journal file belongs: the program's message,
+  // then which command reads it.
+  const std::string hint =
+      "Похоже, это образ журнала, принятый с пульта: файл журнала из него делает команда "
+      "\"journex-cli decode\".\n";
+  WriteBytes(dir / "image.bin",
+             std::string("\x05\x01\r\n\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c", 14) +
+                 std::string(600, '\0'));
+  WriteLines(dir / "j.mes", {"1", "01.03.07R10:00:00RВзятRраздел №1Rпо коду №1RR"});
+  const Result opened = Cli({"export", (dir / "image.bin").string(), "-o",
+                             (dir / "out.csv").string()});
+  EXPECT_EQ(opened.status, 1);
+  EXPECT_EQ(opened.output, "Выбранный файл не соответствует программе!\n" + hint);
+  const Result synchronised =
+      Cli({"sync", (dir / "j.mes").string(), (dir / "image.bin").string(), "--yes"});
+  EXPECT_EQ(synchronised.status, 1);
+  EXPECT_NE(synchronised.output.find("указанный файл не соответствует программе!\n" + hint),
+            std::string::npos)
+      << synchronised.output;
 }
 
 }  // namespace
