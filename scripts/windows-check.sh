@@ -212,7 +212,7 @@ asked=0
 for answer in да y д; do
   asked=$((asked + 1))
   for _ in $(seq 600); do
-    (($(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$console/screen" | grep -o '\[y/N\]' | wc -l) >= asked)) &&
+    (($(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$console/screen" | grep -o '\[д/Н\]' | wc -l) >= asked)) &&
       break
     kill -0 "$console_pid" 2>/dev/null || break
     sleep 0.1

@@ -571,7 +571,8 @@ void MainWindow::ShowStatistics() {
   SetBusyCursor(true);
   auto* window = new StatisticsWindow(
       commands_, dialogs_,
-      tabs_->currentIndex() == kReportTab ? TableChoice::kReport : TableChoice::kJournal, this);
+      tabs_->currentIndex() == kReportTab ? TableChoice::kReport : TableChoice::kJournal,
+      session_.journal_file, this);
   SetBusyCursor(false);
   window->show();
 }

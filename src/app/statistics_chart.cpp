@@ -60,6 +60,11 @@ QColor StatisticsChart::KindColour(EventKind kind) {
   return QColor(0x99, 0x99, 0x99);  // grey
 }
 
+void StatisticsChart::SetSource(QString source) {
+  source_ = std::move(source);
+  update();
+}
+
 void StatisticsChart::SetBars(QString title, std::vector<Bar> bars) {
   title_ = std::move(title);
   bars_ = std::move(bars);
@@ -70,20 +75,102 @@ void StatisticsChart::SetBars(QString title, std::vector<Bar> bars) {
   update();
 }
 
+namespace {
+
+// The lines above the plot: the source, the title, the legend.
+constexpr int kHeadLines = 3;
+
+}  // namespace
+
+StatisticsChart::LabelLayout StatisticsChart::LayOutLabels() const {
+  const QFontMetrics metrics = fontMetrics();
+  const int line = metrics.height();
+  LabelLayout layout;
+  layout.band = line + 6;
+  if (bars_.empty())
+    return layout;
+  const QRect plot = PlotArea(layout);
+  const double slot = static_cast<double>(plot.width()) / static_cast<double>(bars_.size());
+  int widest = 0;
+  for (const Bar& bar : bars_)
+    widest = std::max(widest, metrics.horizontalAdvance(bar.label));
+  if (widest + 6 <= slot)
+    return layout;  // flat, every one
+  // Upright: a line of text per bar, at most a third of the height below
+  // the bars.
+  layout.upright = true;
+  layout.every = std::max(1, static_cast<int>(std::ceil((line + 2) / slot)));
+  layout.longest = std::min(widest, std::max(line, height() / 3));
+  layout.band = layout.longest + 8;
+  return layout;
+}
+
 QRect StatisticsChart::PlotArea() const {
+  return PlotArea(LayOutLabels());
+}
+
+QRect StatisticsChart::PlotArea(const LabelLayout& layout) const {
   const QFontMetrics metrics = fontMetrics();
   const int line = metrics.height();
   const int left = kMargin + metrics.horizontalAdvance(QString::number(std::max(top_, 10LL))) + 6;
-  // Title and legend above, labels under the bars.
-  const int top = kMargin + 2 * line + 8 + line / 2;
-  const int bottom = height() - kMargin - line - 6;
+  // Source, title and legend above, labels under the bars.
+  const int top = kMargin + kHeadLines * line + 12 + line / 2;
+  const int bottom = std::max(top + line, height() - kMargin - layout.band);
   return QRect(QPoint(left, top), QPoint(width() - kMargin - 1, bottom));
 }
 
+std::pair<int, int> StatisticsChart::Slot(const QRect& plot, std::size_t i) const {
+  const double slot = static_cast<double>(plot.width()) / static_cast<double>(bars_.size());
+  return {plot.left() + static_cast<int>(std::lround(slot * static_cast<double>(i))),
+          plot.left() + static_cast<int>(std::lround(slot * static_cast<double>(i + 1)))};
+}
+
+namespace {
+
+// The blank between two bars.
+int GapOf(double slot) {
+  return slot >= 6 ? std::max(1, static_cast<int>(slot / 5)) : 0;
+}
+
+}  // namespace
+
+std::vector<StatisticsChart::Label> StatisticsChart::Labels() const {
+  const QFontMetrics metrics = fontMetrics();
+  const LabelLayout layout = LayOutLabels();
+  const QRect plot = PlotArea(layout);
+  std::vector<Label> labels(bars_.size());
+  if (bars_.empty())
+    return labels;
+  const int gap = GapOf(static_cast<double>(plot.width()) / static_cast<double>(bars_.size()));
+  for (std::size_t i = 0; i < bars_.size(); ++i) {
+    if (i % static_cast<std::size_t>(layout.every) != 0)
+      continue;
+    const auto [left, right] = Slot(plot, i);
+    const int centre = left + (right - gap - left) / 2;
+    Label& label = labels[i];
+    if (layout.upright) {
+      label.text = metrics.horizontalAdvance(bars_[i].label) <= layout.longest
+                       ? bars_[i].label
+                       : metrics.elidedText(bars_[i].label, Qt::ElideRight, layout.longest);
+      const int length = metrics.horizontalAdvance(label.text);
+      const int line = metrics.height();
+      label.rect = QRect(centre - line / 2, plot.bottom() + 6, line, length);
+    } else {
+      label.text = bars_[i].label;
+      const int length = metrics.horizontalAdvance(label.text);
+      // Under the bar's middle, but never beyond either edge.
+      const int x = std::clamp(centre - length / 2, kMargin, width() - kMargin - length);
+      label.rect = QRect(x, plot.bottom() + 4, length, metrics.height());
+    }
+  }
+  return labels;
+}
+
 int StatisticsChart::BarAt(QPoint point) const {
-  const QRect plot = PlotArea();
+  const LabelLayout layout = LayOutLabels();
+  const QRect plot = PlotArea(layout);
   if (bars_.empty() || point.x() < plot.left() || point.x() > plot.right() ||
-      point.y() < plot.top() || point.y() > plot.bottom() + fontMetrics().height() + 6)
+      point.y() < plot.top() || point.y() > plot.bottom() + layout.band)
     return -1;
   const double slot = static_cast<double>(plot.width()) / static_cast<double>(bars_.size());
   const int index = static_cast<int>((point.x() - plot.left()) / slot);
@@ -140,11 +227,20 @@ void StatisticsChart::Draw(QPainter& painter) const {
   const int line = metrics.height();
   painter.setPen(Qt::black);
 
-  // Title, then the legend in the order the kinds are stacked, bottom first.
+  // What it shows, the title, then the legend in the order the kinds are
+  // stacked, bottom first.
+  QFont bold = font();
+  bold.setBold(true);
+  painter.setFont(bold);
   painter.drawText(QRect(kMargin, kMargin, width() - 2 * kMargin, line),
-                   Qt::AlignLeft | Qt::AlignVCenter, title_);
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(bold).elidedText(source_, Qt::ElideMiddle, width() - 2 * kMargin));
+  painter.setFont(font());
+  painter.drawText(QRect(kMargin, kMargin + line + 4, width() - 2 * kMargin, line),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(title_, Qt::ElideRight, width() - 2 * kMargin));
   int x = kMargin;
-  const int legend_y = kMargin + line + 4;
+  const int legend_y = kMargin + 2 * line + 8;
   for (int k = 0; k < kEventKinds; ++k) {
     const auto kind = static_cast<EventKind>(k);
     const QRect box(x, legend_y + (line - kLegendBox) / 2, kLegendBox, kLegendBox);
@@ -180,18 +276,10 @@ void StatisticsChart::Draw(QPainter& painter) const {
 
   // The bars, kinds stacked from the bottom; a day without events stays an
   // empty slot.
-  const double slot = static_cast<double>(plot.width()) / static_cast<double>(bars_.size());
-  const int gap = slot >= 6 ? std::max(1, static_cast<int>(slot / 5)) : 0;
-  // Labels under every n-th bar, so that they do not overlap.
-  int widest = 0;
-  for (const Bar& bar : bars_)
-    widest = std::max(widest, metrics.horizontalAdvance(bar.label));
-  const int every = std::max(1, static_cast<int>(std::ceil((widest + 8) / slot)));
+  const int gap = GapOf(static_cast<double>(plot.width()) / static_cast<double>(bars_.size()));
   for (std::size_t i = 0; i < bars_.size(); ++i) {
-    const int left = plot.left() + static_cast<int>(std::lround(slot * static_cast<double>(i)));
-    const int right =
-        plot.left() + static_cast<int>(std::lround(slot * static_cast<double>(i + 1))) - gap;
-    const int bar_width = std::max(1, right - left);
+    const auto [left, slot_end] = Slot(plot, i);
+    const int bar_width = std::max(1, slot_end - gap - left);
     if (static_cast<int>(i) == hovered_)
       painter.fillRect(QRect(left, plot.top(), bar_width, plot.height()), QColor(0xEE, 0xEE, 0xEE));
     long long below = 0;
@@ -205,10 +293,28 @@ void StatisticsChart::Draw(QPainter& painter) const {
                        KindColour(static_cast<EventKind>(k)));
       below += n;
     }
-    if (i % static_cast<std::size_t>(every) == 0) {
-      painter.setPen(Qt::black);
-      painter.drawLine(left, plot.bottom(), left, plot.bottom() + 3);
-      painter.drawText(QPoint(left, plot.bottom() + 4 + metrics.ascent()), bars_[i].label);
+  }
+
+  // The labels, each under the middle of its bar with a tick there.
+  const LabelLayout layout = LayOutLabels();
+  const std::vector<Label> labels = Labels();
+  painter.setPen(Qt::black);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Label& label = labels[i];
+    if (label.rect.isEmpty())
+      continue;
+    const auto [left, slot_end] = Slot(plot, i);
+    const int centre = left + (slot_end - gap - left) / 2;
+    painter.drawLine(centre, plot.bottom(), centre, plot.bottom() + 3);
+    if (layout.upright) {
+      // Read upwards, its end at the bar.
+      painter.save();
+      painter.translate(label.rect.left() + metrics.ascent(), label.rect.bottom() + 1);
+      painter.rotate(-90);
+      painter.drawText(QPoint(0, 0), label.text);
+      painter.restore();
+    } else {
+      painter.drawText(QPoint(label.rect.left(), label.rect.top() + metrics.ascent()), label.text);
     }
   }
 }

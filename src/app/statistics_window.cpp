@@ -30,17 +30,29 @@ CalendarDate FromQDate(const QDate& date) {
   return {date.year(), date.month(), date.day()};
 }
 
-QString TableName(TableChoice table) {
-  return table == TableChoice::kReport ? Text("отчет") : Text("журнал");
+// What the window shows: "журнал «J.mes»", "отчет (выборка) из «J.mes»",
+// "журнал, считанный с пульта".
+QString SourceName(TableChoice table, const std::filesystem::path& file) {
+  const bool report = table == TableChoice::kReport;
+  if (file.empty())
+    return report ? Text("отчет (выборка) из журнала, считанного с пульта")
+                  : Text("журнал, считанный с пульта");
+  const QString name = Text("«") + FromCp1251(PathText(file.filename())) + Text("»");
+  return (report ? Text("отчет (выборка) из ") : Text("журнал ")) + name;
 }
 
 }  // namespace
 
 StatisticsWindow::StatisticsWindow(Commands& commands, Dialogs& dialogs, TableChoice table,
-                                   QWidget* parent)
-    : QDialog(parent), commands_(commands), dialogs_(dialogs), table_(table) {
+                                   const std::filesystem::path& journal_file, QWidget* parent)
+    : QDialog(parent),
+      commands_(commands),
+      dialogs_(dialogs),
+      table_(table),
+      journal_file_(journal_file) {
   setObjectName(QStringLiteral("StatisticsWindow"));
-  setWindowTitle(Text("Статистика: ") + TableName(table));
+  const QString source = SourceName(table, journal_file);
+  setWindowTitle(Text("Статистика: ") + source);
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* layout = new QVBoxLayout(this);
@@ -78,6 +90,7 @@ StatisticsWindow::StatisticsWindow(Commands& commands, Dialogs& dialogs, TableCh
   layout->addLayout(controls);
 
   chart_ = new StatisticsChart;
+  chart_->SetSource(Text("Статистика: ") + source);
   layout->addWidget(chart_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -146,11 +159,20 @@ void StatisticsWindow::Recount() {
                   std::move(bars));
 }
 
+std::string StatisticsWindow::ProposedPictureName() const {
+  std::string name = journal_file_.empty() ? Ru("журнал с пульта") : PathText(journal_file_.stem());
+  if (table_ == TableChoice::kReport)
+    name += Ru(" - выборка");
+  name += view_->currentIndex() == kByPartition ? Ru(" - статистика по разделам")
+                                                : Ru(" - статистика по дням");
+  return name;
+}
+
 void StatisticsWindow::SavePicture() {
   const auto path = dialogs_.ChooseFile({.purpose = FileDialogRequest::kExportFile,
                                          .mode = FileDialogRequest::kSave,
                                          .title = Ru("Сохранить как PNG"),
-                                         .proposed_name = "statistics-KUZ",
+                                         .proposed_name = ProposedPictureName(),
                                          .default_suffix = "png",
                                          .confirm_overwrite = true});
   if (!path)

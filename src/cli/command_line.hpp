@@ -18,8 +18,12 @@ namespace journex::cli {
 void SetUpCommandLine(CLI::App& app, const std::string& name);
 
 // Parses the program's arguments into `app`, then runs `run` (its exit
-// code). --help and --version exit 0, bad options 2, an error report that
-// reaches here 3.
+// code). --help and --version exit 0, bad options 2 (the message in
+// Russian, and which help to read), an error report that reaches here 3.
 int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
+
+// A message of the command-line parser in Russian, the option names and
+// values it quotes kept (UTF-8).
+std::string RussianUsageMessage(const std::string& message);
 
 }  // namespace journex::cli

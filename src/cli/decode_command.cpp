@@ -22,8 +22,8 @@ struct DecodeOptions {
 
 int RunDecode(const DecodeOptions& options) {
   const auto too_long = [](std::uintmax_t size) {
-    return UsageError("the image file holds " + std::to_string(size) +
-                      " bytes; a journal image has at most 16000");
+    return UsageError("в файле образа " + std::to_string(size) +
+                      " байт, а образ журнала - не больше 16000");
   };
   const fs::path image_path = PathFromUtf8(options.image);
   std::error_code ec;
@@ -51,11 +51,11 @@ int RunDecode(const DecodeOptions& options) {
 void AddDecodeCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<DecodeOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "decode", "Decode a journal image into a journal file, as Save all writes it");
+      "decode", "Расшифровать образ журнала в файл журнала, как его пишет \"Сохранить все\"");
   cmd->add_option("image", options->image,
-                  "Journal image as received from the panel (<= 16000 bytes)")
+                  "Образ журнала, как его передал пульт (не больше 16000 байт)")
       ->required();
-  cmd->add_option("-o,--output", options->output, "Journal file to write (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Файл журнала для записи (*.mes)")->required();
   cmd->callback([options, &exit_code] { exit_code = RunDecode(*options); });
 }
 

@@ -36,7 +36,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
 [[noreturn]] void HandToPdfProgram(const ExportOptions& options) {
 #ifdef _WIN32
   (void)options;
-  throw UsageError("PDF reports are written by journex-pdf: journex-pdf JOURNAL.mes -o OUT.pdf");
+  throw UsageError("отчет PDF пишет программа journex-pdf: journex-pdf JOURNAL.mes -o OUT.pdf");
 #else
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -53,7 +53,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
   std::fflush(stdout);
   ::execv(program.c_str(), argv.data());
   ::execvp("journex-pdf", argv.data());
-  throw UsageError("a PDF report needs journex-pdf, which was not found beside journex-cli");
+  throw UsageError("для отчета PDF нужна программа journex-pdf, а ее нет рядом с journex-cli");
 #endif
 }
 
@@ -63,8 +63,8 @@ int RunExport(const ExportOptions& options) {
   if (options.page_given)
     throw UsageError("--landscape и --portrait задают страницы отчета в PDF (-o ОТЧЕТ.pdf), а не CSV");
   if (!EndsWith(options.output, ".csv")) {
-    throw UsageError("the output must be a CSV file (*.csv) or a PDF report (*.pdf), not '" +
-                     options.output + "'");
+    throw UsageError("-o: файл должен быть CSV (*.csv) или отчетом PDF (*.pdf), а не \"" +
+                     options.output + "\"");
   }
   CliSession cli;
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, PathFromUtf8(options.journal));
@@ -85,11 +85,12 @@ void AddExportCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand(
       "export",
-      "Export the events of a journal file, or those the criteria select (joined by OR), as a "
-      "CSV file for spreadsheets (UTF-8, \";\" between cells, four-digit years) or, named *.pdf, "
-      "as a PDF report on A4 pages, landscape unless --portrait (written by journex-pdf)");
-  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
-  cmd->add_option("-o,--output", options->output, "File to write: *.csv or *.pdf")->required();
+      "Выгрузить события файла журнала (или выбранные условиями, объединенными по ИЛИ) в файл "
+      "CSV для электронных таблиц (UTF-8, \";\" между ячейками, год из четырех цифр) или, с "
+      "именем *.pdf, в отчет PDF на листах A4, альбомных, если не задано --portrait (его пишет "
+      "journex-pdf)");
+  cmd->add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Файл для записи: *.csv или *.pdf")->required();
   AddPageOptions(*cmd, options->portrait);
   AddSelectionOptions(*cmd, options->selection);
   cmd->callback([options, cmd, &exit_code] {

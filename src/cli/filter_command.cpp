@@ -31,10 +31,10 @@ void AddFilterCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<FilterOptions>();
   CLI::App* cmd = app.add_subcommand(
       "filter",
-      "Select events of a journal file by source, partition, period and event type (joined by "
-      "OR) and write them as Save selected does");
-  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
-  cmd->add_option("-o,--output", options->output, "Journal file to write the selection to")
+      "Выбрать события файла журнала по источнику, разделу, периоду и виду события (условия "
+      "объединяются по ИЛИ) и записать их, как \"Сохранить выбранное\"");
+  cmd->add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Файл журнала для записи выборки")
       ->required();
   AddSelectionOptions(*cmd, options->selection);
   cmd->callback([options, &exit_code] { exit_code = RunFilter(*options); });

@@ -1,23 +1,32 @@
 #include "filter_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "base/text.hpp"
 #include "cli_support.hpp"
+#include "filter/filter_engine.hpp"
 
 namespace journex::cli {
 namespace {
 
+// Texts of the usage errors are UTF-8; `what` names the value in Russian
+// ("номер РПУ").
+
 // A whole number from a piece of an argument; UsageError otherwise.
 int Number(std::string_view text, std::string_view what) {
+  const auto bad = [&] {
+    return UsageError(std::string(what) + ": \"" + std::string(text) + "\" - не число");
+  };
   if (text.empty() || text.size() > 6)
-    throw UsageError("bad " + std::string(what) + ": '" + std::string(text) + "'");
+    throw bad();
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9')
-      throw UsageError("bad " + std::string(what) + ": '" + std::string(text) + "'");
+      throw bad();
     value = value * 10 + (c - '0');
   }
   return value;
@@ -25,8 +34,8 @@ int Number(std::string_view text, std::string_view what) {
 
 int InRange(int value, int low, int high, std::string_view what) {
   if (value < low || value > high) {
-    throw UsageError(std::string(what) + " must be " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not " + std::to_string(value));
+    throw UsageError(std::string(what) + ": допустимо от " + std::to_string(low) + " до " +
+                     std::to_string(high) + ", а задано " + std::to_string(value));
   }
   return value;
 }
@@ -35,18 +44,20 @@ int InRange(int value, int low, int high, std::string_view what) {
 std::pair<std::string_view, std::string_view> Range(std::string_view text, std::string_view what) {
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos)
-    throw UsageError(std::string(what) + " must be written FROM-TO");
+    throw UsageError(std::string(what) + " записывается как ОТ-ДО, например 5-20");
   return {text.substr(0, dash), text.substr(dash + 1)};
 }
 
 // "DD.MM.YYYY", years as the window's lists offer them.
 CalendarDate ReadPeriodDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '.' || text[5] != '.')
-    throw UsageError("a period date must be written DD.MM.YYYY, not '" + std::string(text) + "'");
+  if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
+    throw UsageError("--period: дата записывается как ДД.ММ.ГГГГ, а не \"" + std::string(text) +
+                     "\"");
+  }
   CalendarDate date;
-  date.day = InRange(Number(text.substr(0, 2), "day"), 1, 31, "the day");
-  date.month = InRange(Number(text.substr(3, 2), "month"), 1, 12, "the month");
-  date.year = InRange(Number(text.substr(6, 4), "year"), kFirstListYear, kLastListYear, "the year");
+  date.day = InRange(Number(text.substr(0, 2), "день"), 1, 31, "день");
+  date.month = InRange(Number(text.substr(3, 2), "месяц"), 1, 12, "месяц");
+  date.year = InRange(Number(text.substr(6, 4), "год"), kFirstListYear, kLastListYear, "год");
   return date;
 }
 
@@ -60,13 +71,14 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
   if (!o.rpu.empty()) {
     c.by_system = c.rpu = true;
     for (int n : o.rpu)
-      c.rpu_number[static_cast<std::size_t>(InRange(n, 1, kRpuCount, "an RPU number") - 1)] = true;
+      c.rpu_number[static_cast<std::size_t>(InRange(n, 1, kRpuCount, "--rpu: номер РПУ") - 1)] =
+          true;
   }
   if (!o.rpd.empty()) {
     c.by_system = c.rpd = true;
     const auto [from, to] = Range(o.rpd, "--rpd");
-    c.rpd_first = InRange(Number(from, "RPD number"), 1, kRpdNumbers, "an RPD number");
-    c.rpd_last = InRange(Number(to, "RPD number"), 1, kRpdNumbers, "an RPD number");
+    c.rpd_first = InRange(Number(from, "--rpd: номер РПД"), 1, kRpdNumbers, "--rpd: номер РПД");
+    c.rpd_last = InRange(Number(to, "--rpd: номер РПД"), 1, kRpdNumbers, "--rpd: номер РПД");
   }
   if (o.gsm) {
     c.by_system = c.gsm = true;
@@ -74,12 +86,12 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
   if (!o.zone.empty()) {
     c.by_zone = true;
     for (int p : o.zone)
-      c.zone[static_cast<std::size_t>(InRange(p, 1, kZoneCount, "a partition") - 1)] = true;
+      c.zone[static_cast<std::size_t>(InRange(p, 1, kZoneCount, "--zone: раздел") - 1)] = true;
   }
   if (!o.period.empty()) {
     c.by_date = true;
     if (o.period.size() != 21 || o.period[10] != '-')
-      throw UsageError("--period must be written DD.MM.YYYY-DD.MM.YYYY");
+      throw UsageError("--period записывается как ДД.ММ.ГГГГ-ДД.ММ.ГГГГ");
     const std::string_view period = o.period;
     c.period_from = ReadPeriodDate(period.substr(0, 10));
     c.period_to = ReadPeriodDate(period.substr(11));
@@ -89,16 +101,26 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
     while (i < kEventTypeNames.size() && kEventTypeNames[i].option != name)
       ++i;
     if (i == kEventTypeNames.size())
-      throw UsageError("unknown event type '" + name + "'");
+      throw UsageError("--events: неизвестный вид события \"" + name +
+                       "\" (список видов: --help)");
     c.by_event = true;
     c.event[i] = true;
+  }
+  for (const std::string& name : o.kinds) {
+    int k = 0;
+    while (k < kEventKinds && EventKindOption(static_cast<EventKind>(k)) != name)
+      ++k;
+    if (k == kEventKinds)
+      throw UsageError("--kinds: неизвестный вид \"" + name + "\" (список видов: --help)");
+    c.by_kind = true;
+    c.kind[static_cast<std::size_t>(k)] = true;
   }
   return c;
 }
 
 bool SelectionOptions::Any() const {
   return pult || !rpu.empty() || !rpd.empty() || gsm || !zone.empty() || !period.empty() ||
-         !events.empty();
+         !events.empty() || !kinds.empty();
 }
 
 std::vector<std::string> SelectionArguments(const SelectionOptions& o) {
@@ -129,28 +151,77 @@ std::vector<std::string> SelectionArguments(const SelectionOptions& o) {
     args.insert(args.end(), {"--period", o.period});
   if (!o.events.empty())
     args.insert(args.end(), {"--events", list(o.events)});
+  if (!o.kinds.empty())
+    args.insert(args.end(), {"--kinds", list(o.kinds)});
   return args;
 }
 
+namespace {
+
+// Texts in the help, Windows-1251 in «».
+std::string Quoted(const std::string& cp1251) {
+  return "«" + ToUtf8(cp1251) + "»";
+}
+
+std::string Joined(const std::vector<std::string>& cp1251) {
+  std::string text;
+  for (const std::string& t : cp1251)
+    text += (text.empty() ? "" : ", ") + Quoted(t);
+  return text;
+}
+
+}  // namespace
+
+std::string EventsHelp() {
+  std::string help =
+      "Виды событий через запятую, как флажки вкладки фильтра; каждый выбирает события с "
+      "таким текстом:";
+  const auto& tests = EventTypeTests();
+  for (std::size_t i = 0; i < kEventTypeNames.size(); ++i) {
+    const EventTypeName& name = kEventTypeNames[i];
+    std::string option = name.option;
+    option.resize(std::max<std::size_t>(option.size(), 18), ' ');
+    help += "\n  " + option + "\"" + std::string(name.caption) + "\": " +
+            (tests[i].column == kEventColumn ? "событие " : "детализация ") +
+            Joined(tests[i].texts);
+  }
+  help +=
+      "\nТревога с детализацией «Вскрытие:» или «Нет связи:» - это damage или no-connect, не "
+      "alarm; подсчет по видам (stats --by kind) дает --kinds.";
+  return help;
+}
+
+std::string KindsHelp() {
+  std::string help =
+      "Виды событий статистики через запятую (как их считает stats --by kind): событие с "
+      "датой, у которого текст события:";
+  for (int k = 0; k < kEventKinds; ++k) {
+    const auto kind = static_cast<EventKind>(k);
+    std::string option = EventKindOption(kind);
+    option.resize(std::max<std::size_t>(option.size(), 18), ' ');
+    help += "\n  " + option + ToUtf8(EventKindName(kind)) + ": " + Joined(EventTextsOfKind(kind)) +
+            (kind == EventKind::kOther ? " и любой другой" : "");
+  }
+  return help;
+}
+
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
-  command.add_flag("--pult", options.pult, "Events of the control panel");
-  command.add_option("--rpu", options.rpu, "RPU numbers 1 to 4, e.g. 1,3")->delimiter(',');
-  command.add_option("--rpd", options.rpd, "RPD numbers FROM-TO, 1 to 192");
-  command.add_flag("--gsm", options.gsm, "Events of the GSM unit");
-  command.add_option("--zone", options.zone, "Partitions 1 to 16, e.g. 1,12")->delimiter(',');
+  command.add_flag("--pult", options.pult, "События пульта (источник или область «пульт»)");
+  command.add_option("--rpu", options.rpu, "Номера РПУ от 1 до 4, например 1,3")->delimiter(',');
+  command.add_option("--rpd", options.rpd, "Номера РПД ОТ-ДО, от 1 до 192, например 5-20");
+  command.add_flag("--gsm", options.gsm, "События блока GSM");
+  command.add_option("--zone", options.zone, "Разделы от 1 до 16, например 1,12")->delimiter(',');
   command.add_option("--period", options.period,
-                     "Dates DD.MM.YYYY-DD.MM.YYYY, years 2006 to 2099, both ends included");
-  std::string event_help = "Event types, any of:";
-  for (const EventTypeName& name : kEventTypeNames)
-    event_help += " " + std::string(name.option);
-  command.add_option("--events", options.events, event_help)->delimiter(',');
+                     "Период ДД.ММ.ГГГГ-ДД.ММ.ГГГГ, годы от 2006 до 2099, оба конца включены");
+  command.add_option("--events", options.events, EventsHelp())->delimiter(',');
+  command.add_option("--kinds", options.kinds, KindsHelp())->delimiter(',');
 }
 
 void AddPageOptions(CLI::App& command, bool& portrait) {
   auto* landscape = command.add_flag_callback(
       "--landscape", [&portrait] { portrait = false; },
-      "PDF report: A4 landscape pages, every column of the journal on one line (the default)");
-  auto* upright = command.add_flag("--portrait", portrait, "PDF report: A4 portrait pages");
+      "отчет PDF на альбомных листах A4, все столбцы журнала в одну строку (так по умолчанию)");
+  auto* upright = command.add_flag("--portrait", portrait, "отчет PDF на книжных листах A4");
   landscape->excludes(upright);
   upright->excludes(landscape);
 }

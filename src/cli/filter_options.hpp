@@ -21,12 +21,13 @@ struct SelectionOptions {
   std::vector<int> zone;
   std::string period;
   std::vector<std::string> events;
+  std::vector<std::string> kinds;
 
   // True when any criterion was given.
   bool Any() const;
 };
 
-// Adds --pult, --rpu, --rpd, --gsm, --zone, --period and --events.
+// Adds --pult, --rpu, --rpd, --gsm, --zone, --period, --events and --kinds.
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options);
 
 // --landscape (the default) and --portrait, for a PDF report's pages.
@@ -34,6 +35,11 @@ void AddPageOptions(CLI::App& command, bool& portrait);
 
 // The options as arguments again, for a program they are handed on to.
 std::vector<std::string> SelectionArguments(const SelectionOptions& options);
+
+// The help of --events and --kinds: each name with the texts it selects
+// (UTF-8).
+std::string EventsHelp();
+std::string KindsHelp();
 
 // The criteria of the options; UsageError for a value out of range.
 FilterCriteria CriteriaOf(const SelectionOptions& options);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   using namespace journex::cli;
   journex::IgnoreFileSizeLimitSignal();
   journex::UseBinaryStandardStreams();
-  CLI::App app{"journex-cli: read, decode, report, filter and archive alarm panel journals"};
+  CLI::App app{"journex-cli: чтение, расшифровка, отчеты, выборка и архив журналов событий пульта О-340"};
   SetUpCommandLine(app, "journex-cli");
   app.require_subcommand(1);
   int exit_code = kExitOk;

@@ -6,6 +6,7 @@
 
 #include "base/platform.hpp"
 #include "cli_support.hpp"
+#include "validators.hpp"
 #include "journal/image.hpp"
 #include "link/port_name.hpp"
 #include "link/read_panel.hpp"
@@ -66,16 +67,16 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<ReadOptions>();
   CLI::App* cmd = app.add_subcommand(
       "read",
-      "Read the journal from the panel over a serial port, then save it as Save all does "
-      "(the journal file and its report beside it)");
+      "Считать журнал с пульта через последовательный порт и сохранить его, как \"Сохранить "
+      "все\" (файл журнала и рядом отчет)");
   cmd->add_option("--port", options->port,
-                  "Serial port: \"com N\", or a device path (/dev/ttyUSB0, a pseudo-terminal, ...)")
+                  "Последовательный порт: \"com N\" или путь устройства (/dev/ttyUSB0, псевдотерминал, ...)")
       ->required();
-  cmd->add_option("--speed", options->speed, "Line speed in baud")
-      ->check(CLI::IsMember({1200, 4800}));
-  cmd->add_option("-o,--output", options->output, "Journal file to write (*.mes)")->required();
-  auto* txt = cmd->add_flag("--txt", options->txt, "Give the report the extension .txt");
-  auto* doc = cmd->add_flag("--doc", options->doc, "Give the report the extension .doc (default)");
+  cmd->add_option("--speed", options->speed, "Скорость линии в бодах: 1200 или 4800")
+      ->check(OneOfNumbers({1200, 4800}));
+  cmd->add_option("-o,--output", options->output, "Файл журнала для записи (*.mes)")->required();
+  auto* txt = cmd->add_flag("--txt", options->txt, "Отчет с расширением .txt");
+  auto* doc = cmd->add_flag("--doc", options->doc, "Отчет с расширением .doc (по умолчанию)");
   txt->excludes(doc);
   cmd->callback([options, &exit_code] { exit_code = RunRead(*options); });
 }

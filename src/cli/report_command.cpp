@@ -22,7 +22,7 @@ int RunReport(const ReportOptions& options) {
   const fs::path report_path = PathFromUtf8(options.output);
   std::error_code ec;
   if (fs::exists(report_path, ec) && fs::equivalent(journal_path, report_path, ec)) {
-    throw UsageError("the report would overwrite the journal file; choose another output name");
+    throw UsageError("отчет записался бы на место файла журнала: задайте в -o другое имя");
   }
   CliSession cli;
   cli.dialogs.Answer(FileDialogRequest::kOpenJournal, journal_path);
@@ -37,11 +37,12 @@ void AddReportCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<ReportOptions>();
   CLI::App* cmd = app.add_subcommand(
       "report",
-      "Write the printable report of a journal file, as Save all (or Save selected) does");
-  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
-  cmd->add_option("-o,--output", options->output, "Report file to write")->required();
+      "Записать отчет для печати по файлу журнала, как \"Сохранить все\" (или \"Сохранить "
+      "выбранное\")");
+  cmd->add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
+  cmd->add_option("-o,--output", options->output, "Файл отчета для записи")->required();
   cmd->add_flag("--selected", options->selected,
-                "Lay the report out as Save selected does (title and header)");
+                "Отчет как у \"Сохранить выбранное\" (заголовок и шапка)");
   cmd->callback([options, &exit_code] { exit_code = RunReport(*options); });
 }
 

@@ -7,6 +7,7 @@
 #include "base/platform.hpp"
 #include "base/text.hpp"
 #include "cli_support.hpp"
+#include "validators.hpp"
 
 namespace journex::cli {
 namespace {
@@ -29,7 +30,16 @@ int RunStats(const StatsOptions& options) {
                               }});
   if (code != kExitOk)
     return code;
-  WriteUtf8(stdout, ToUtf8(StatisticsTable(counts, options.by, options.csv)));
+  if (options.csv) {
+    // The CSV form of every CSV the program writes: a byte-order mark and
+    // CR LF here too, so that the output saved to a file opens as one.
+    ByteOutput out;
+    AppendStatisticsCsv(out, counts, options.by);
+    std::fwrite(out.Text().data(), 1, out.Text().size(), stdout);
+    std::fflush(stdout);
+  } else {
+    WriteUtf8(stdout, ToUtf8(StatisticsTable(counts, options.by)));
+  }
   return kExitOk;
 }
 
@@ -39,16 +49,20 @@ void AddStatsCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<StatsOptions>();
   CLI::App* cmd = app.add_subcommand(
       "stats",
-      "Count the events of a journal file per day, partition or kind (alarms and fires, faults, "
-      "arming and disarming, restorals, other) and print the counts as a table");
-  cmd->add_option("journal", options->journal, "Journal file (*.mes)")->required();
+      "Подсчитать события файла журнала по дням, разделам или видам (тревоги и пожары, "
+      "неисправности, взятия и снятия, восстановления, прочие) и вывести таблицу");
+  cmd->add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
   const std::map<std::string, StatisticsView> views = {{"day", StatisticsView::kByDay},
                                                        {"partition", StatisticsView::kByPartition},
                                                        {"kind", StatisticsView::kByKind}};
-  cmd->add_option("--by", options->by, "day (every day from the first to the last event), "
-                                       "partition or kind; day when not given")
-      ->transform(CLI::CheckedTransformer(views, CLI::ignore_case));
-  cmd->add_flag("--csv", options->csv, "Print the table as CSV (\";\" between cells)");
+  cmd->add_option("--by", options->by,
+                  "day - по дням (каждый день от первого события до последнего), partition - по "
+                  "разделам, kind - по видам; по умолчанию day. " +
+                      ToUtf8(KindsLegend()))
+      ->transform(NameOf(views));
+  cmd->add_flag("--csv", options->csv,
+                "Вывести таблицу как CSV: UTF-8 с меткой порядка байтов, \";\" между ячейками, "
+                "CR LF");
   cmd->callback([options, &exit_code] { exit_code = RunStats(*options); });
 }
 

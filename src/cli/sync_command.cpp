@@ -5,6 +5,7 @@
 
 #include "base/platform.hpp"
 #include "cli_support.hpp"
+#include "validators.hpp"
 #include "settings/settings.hpp"
 
 namespace journex::cli {
@@ -46,18 +47,19 @@ void AddSyncCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<SyncOptions>();
   CLI::App* cmd =
       app.add_subcommand("sync",
-                         "Merge a journal with a journal file (usually the archive) and write "
-                         "Archive_Journex-KUZ.mes and its report into that file's folder");
-  cmd->add_option("journal", options->journal, "The current journal (*.mes)")->required();
-  cmd->add_option("file", options->file, "The file to synchronise with, usually the archive")
+                         "Объединить журнал с файлом журнала (обычно с архивом) и записать "
+                         "Archive_Journex-KUZ.mes с отчетом в папку этого файла");
+  cmd->add_option("journal", options->journal, "Текущий журнал (*.mes)")->required();
+  cmd->add_option("file", options->file, "Файл для синхронизации, обычно архив")
       ->required();
   cmd->add_option("--days", options->days,
-                  "Days of events the archive keeps, 1 to 366 (default: Settings.set, else 366)")
-      ->check(CLI::Range(kMinArchiveDays, kMaxArchiveDays));
-  auto* doc = cmd->add_flag("--doc", options->doc, "Name the report *.doc");
-  auto* txt = cmd->add_flag("--txt", options->txt, "Name the report *.txt");
+                  "Сколько дней событий хранит архив, от 1 до 366 (по умолчанию из Settings.set, "
+                  "иначе 366)")
+      ->check(NumberFromTo(kMinArchiveDays, kMaxArchiveDays));
+  auto* doc = cmd->add_flag("--doc", options->doc, "Отчет с расширением .doc");
+  auto* txt = cmd->add_flag("--txt", options->txt, "Отчет с расширением .txt");
   doc->excludes(txt);
-  cmd->add_flag("-y,--yes", options->yes, "Answer Yes to every question");
+  cmd->add_flag("-y,--yes", options->yes, "Отвечать \"Да\" на все вопросы");
   cmd->callback([options, &exit_code] { exit_code = RunSync(*options); });
 }
 

@@ -38,9 +38,23 @@ void TerminalDialogs::ClearProgress() {
   progress_drawn_ = false;
 }
 
+namespace {
+
+// A text without its last line's final mark: "Файл не тот!" and "Файл не
+// тот." say the same.
+std::string_view Gist(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && (text.back() == '!' || text.back() == '.' || text.back() == ' '))
+    text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 void TerminalDialogs::Message(const std::string& text) {
   ClearProgress();
   Say(stdout, text);
+  last_message_ = text;
 }
 
 void TerminalDialogs::Error(const std::string& text) {
@@ -54,11 +68,10 @@ bool TerminalDialogs::Ask(const std::string& question) {
   ClearProgress();
   Say(stdout, question);
   if (!IsTerminal(stdin)) {
-    std::fprintf(stderr, "(no terminal to answer: taken as No; pass --yes to agree)\n");
+    WriteUtf8(stderr, "(ответить некому: принято \"Нет\"; --yes отвечает \"Да\")\n");
     return false;
   }
-  std::fprintf(stdout, "[y/N] ");
-  std::fflush(stdout);
+  WriteUtf8(stdout, "[д/Н] ");
   const std::string answer = ReadUtf8Line().value_or("");
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "да";
 }
@@ -81,7 +94,11 @@ std::optional<std::filesystem::path> TerminalDialogs::ChooseFile(
 }
 
 void TerminalDialogs::Status(const std::string& text) {
-  if (text == last_status_)
+  // The window shows a message and the status bar apart; here a status
+  // that says what the message just printed said adds nothing.
+  const bool repeats_message = !last_message_.empty() && Gist(text) == Gist(last_message_);
+  last_message_.clear();
+  if (text == last_status_ || repeats_message)
     return;
   ClearProgress();
   Say(status_stream_, text);
@@ -109,10 +126,9 @@ void TerminalDialogs::Pause(int milliseconds) {
 
 void TerminalDialogs::ShowSettings() {
   ClearProgress();
-  std::fprintf(stderr,
-               "settings: the archive keeps %d days, reports are %s; change them with --days "
-               "and --doc/--txt or in Settings.set\n",
-               settings_.ArchiveDays(), settings_.ReportAsDoc() ? ".doc" : ".txt");
+  WriteUtf8(stderr, "настройки: архив хранит события " + std::to_string(settings_.ArchiveDays()) +
+                        " дн., отчеты " + (settings_.ReportAsDoc() ? ".doc" : ".txt") +
+                        "; их меняют --days и --doc/--txt или файл Settings.set\n");
 }
 
 }  // namespace journex::cli

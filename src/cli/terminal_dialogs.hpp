@@ -44,7 +44,8 @@ class TerminalDialogs final : public Dialogs {
     const auto found = choices_.find(request.purpose);
     return found == choices_.end() ? request.proposed : found->second;
   }
-  // A text that repeats the one shown last adds nothing on a terminal.
+  // A text that repeats the status shown last, or the message just shown
+  // but for its final mark, adds nothing on a terminal.
   void Status(const std::string& text) override;
   void Progress(int percent) override;
   void Pause(int milliseconds) override;
@@ -57,6 +58,7 @@ class TerminalDialogs final : public Dialogs {
   bool draw_progress_;
   bool progress_drawn_ = false;
   std::string last_status_;
+  std::string last_message_;  // until the next status
   std::FILE* status_stream_ = stdout;
   std::map<FileDialogRequest::Purpose, std::filesystem::path> files_;
   std::map<ChoiceRequest::Purpose, int> choices_;

@@ -231,7 +231,8 @@ Outcome Commands::OpenChosen(const std::filesystem::path& path) {
       dialogs_.Status(FileDoesNotExistStatus());
       return Outcome::kRefused;
     case OpenOutcome::kRejected:
-      dialogs_.Message(FileRejectedMessage());
+      // The program's message, and for a journal image what reads one.
+      dialogs_.Message(FileRejectedMessage() + JournalImageHint(path));
       dialogs_.Status(FileRejectedStatus());
       return Outcome::kRefused;
     case OpenOutcome::kOpened:
@@ -336,10 +337,14 @@ Outcome Commands::Synchronise() {
       sync.emplace(session_.journal, file_text);
     } catch (const LineLimitReached&) {
       throw LineLimitError(*path);
+    } catch (const NotJournalFile& error) {
+      throw NotJournalFileError(*path, error);
     }
     const SyncDecision& decision = sync->Decision();
     if (decision.Refused()) {
-      dialogs_.Message(decision.refusal);
+      // The program's message; for a journal image, what reads one.
+      const bool foreign = decision.refusal == ForeignFileSyncMessage();
+      dialogs_.Message(decision.refusal + (foreign ? JournalImageHint(*path) : std::string()));
       return Outcome::kRefused;
     }
     if (decision.join->AsksGapQuestion() && !dialogs_.Ask(GapQuestion()))

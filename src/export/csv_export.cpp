@@ -8,67 +8,25 @@
 
 #include "base/platform.hpp"
 #include "base/text.hpp"
+#include "export/csv_writer.hpp"
 #include "journal/event_time.hpp"
 
 namespace journex {
 namespace {
 
-// What every Windows-1251 byte becomes in a cell, worked out once: its
-// UTF-8 (a quote doubled) and whether the cell must then be quoted. The
-// million-row export converts byte by byte from these tables.
-struct CellBytes {
-  std::array<char, 4> bytes{};
-  std::uint8_t size = 0;
-  bool needs_quotes = false;
-};
-using ByteTable = std::array<CellBytes, 256>;
-ByteTable MakeCellTable() {
-  ByteTable t{};
-  for (int b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    const std::string utf8 = c == '"' ? std::string("\"\"") : ToUtf8(std::string(1, c));
-    CellBytes& entry = t[static_cast<std::size_t>(b)];
-    entry.size = static_cast<std::uint8_t>(utf8.size());
-    for (std::size_t i = 0; i < utf8.size() && i < entry.bytes.size(); ++i)
-      entry.bytes[i] = utf8[i];
-    entry.needs_quotes = c == ';' || c == '"' || c == '\r' || c == '\n';
-  }
-  return t;
-}
-const ByteTable& CellTable() {
-  static const ByteTable table = MakeCellTable();
-  return table;
-}
-// The same for a whole event line, whose cell separator becomes ";".
+using ByteTable = std::array<CsvWriter::ByteInCell, 256>;
+
+// The cell bytes of the one CSV form, for a whole event line: its cell
+// separator becomes ";".
 const ByteTable& LineTable() {
   static const ByteTable table = [] {
-    ByteTable t = MakeCellTable();
-    CellBytes& separator = t[static_cast<unsigned char>(kSeparator)];
-    separator.bytes = {';', 0, 0, 0};
+    ByteTable t = CsvWriter::CellBytes();
+    CsvWriter::ByteInCell& separator = t[static_cast<unsigned char>(kSeparator)];
+    separator.bytes = {kCsvSeparator, 0, 0, 0};
     separator.size = 1;
     return t;
   }();
   return table;
-}
-
-// One cell, Windows-1251, as UTF-8 written at `at`, quoted when it must
-// be; returns the end. Room is needed for 3 bytes a character, 2 quotes
-// and 4 bytes beyond.
-char* PutCell(char* at, std::string_view cp1251) {
-  const auto& table = CellTable();
-  bool quoted = false;
-  for (const char c : cp1251)
-    quoted |= table[static_cast<unsigned char>(c)].needs_quotes;
-  if (quoted)
-    *at++ = '"';
-  for (const char c : cp1251) {
-    const CellBytes& entry = table[static_cast<unsigned char>(c)];
-    std::memcpy(at, entry.bytes.data(), 4);
-    at += entry.size;
-  }
-  if (quoted)
-    *at++ = '"';
-  return at;
 }
 
 // "dd.mm.yy" with digits: a date whose year is written with its century.
@@ -85,7 +43,7 @@ char* PutPlainLine(char* at, std::string_view line) {
   if (line.empty() || line.back() != kSeparator)
     return nullptr;
   const auto& table = LineTable();
-  *at++ = ';';
+  *at++ = kCsvSeparator;
   std::size_t from = 0;
   if (line.size() > 8 && line[8] == kSeparator && IsShortDate(line.substr(0, 8))) {
     at = std::copy_n(line.data(), 6, at);
@@ -97,13 +55,21 @@ char* PutPlainLine(char* at, std::string_view line) {
   bool quoted = false;
   std::size_t separators = 0;
   const std::string_view rest = line.substr(from, line.size() - 1 - from);
+  // A cell's final blanks are taken back at its end (a blank is one byte,
+  // and the ";" before the cell stops it).
   for (const char c : rest) {
-    const CellBytes& entry = table[static_cast<unsigned char>(c)];
+    if (c == kSeparator) {
+      while (at[-1] == ' ')
+        --at;
+      ++separators;
+    }
+    const CsvWriter::ByteInCell& entry = table[static_cast<unsigned char>(c)];
     std::memcpy(at, entry.bytes.data(), 4);
     at += entry.size;
     quoted |= entry.needs_quotes;
-    separators += c == kSeparator;
   }
+  while (at[-1] == ' ')
+    --at;
   // Five separators inside, the sixth at the end.
   if (quoted || separators != 5)
     return nullptr;
@@ -147,20 +113,17 @@ std::string LostEventsText(const JournalTable& table, int row) {
 }
 
 void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgress& progress) {
-  out.Append("\xEF\xBB\xBF");
+  CsvWriter csv(out);
+  for (const std::string& name : CsvColumnNames())
+    csv.Utf8Cell(name);
+  csv.EndRow();
+  // The rows are laid out here, by the writer's rules, a whole row at a
+  // time: the million-row export converts byte by byte from its tables.
   std::string row;
-  for (std::size_t c = 0; c < CsvColumnNames().size(); ++c) {
-    if (c != 0)
-      row += ';';
-    row += CsvColumnNames()[c];
-  }
-  row += "\r\n";
-  out.Append(row);
 
   const int n = table.RowCount() - 1;
   int shown = -1;
   int next_percent_row = 1;
-  (void)CellTable();
   (void)LineTable();
   for (int r = 1; r <= n; ++r) {
     const std::string_view line = table.EventLine(r);
@@ -182,7 +145,7 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
         row.resize(2 * (3 * line.size() + 3 * text.size() + 96));
       at = row.data() + written;
       at = std::copy_n(";;;", 3, at);
-      at = PutCell(at, text);
+      at = CsvWriter::PutCell(at, text);
       at = std::copy_n(";;;", 3, at);
     } else if (char* const end = PutPlainLine(at, line); end != nullptr) {
       at = end;
@@ -200,19 +163,18 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
         } else {
           cell = table.Cell(c, r);
         }
-        *at++ = ';';
+        *at++ = kCsvSeparator;
         if (c == kDateColumn && IsShortDate(cell)) {
           at = std::copy_n(cell.data(), 6, at);
           *at++ = '2';
           *at++ = '0';
           at = std::copy_n(cell.data() + 6, 2, at);
         } else {
-          at = PutCell(at, cell);
+          at = CsvWriter::PutCell(at, cell);
         }
       }
     }
-    *at++ = '\r';
-    *at++ = '\n';
+    at = std::copy(kCsvRowEnd.begin(), kCsvRowEnd.end(), at);
     out.Append(std::string_view(row.data(), static_cast<std::size_t>(at - row.data())));
     if (progress && r >= next_percent_row) {
       const int percent = static_cast<int>(static_cast<long long>(r) * 100 / n);

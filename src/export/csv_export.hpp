@@ -1,7 +1,7 @@
-// The journal or report table as a CSV file for spreadsheets: UTF-8 with a
-// byte-order mark, ";" between cells (the list separator of the Russian
-// locale), CR LF after every row, cells quoted as RFC 4180 asks when they
-// hold ";", a quote or a line end. One header row names the columns; the
+// The journal or report table as a CSV file for spreadsheets, in the one
+// CSV form of csv_writer.hpp (UTF-8 with a byte-order mark, ";", CR LF,
+// quotes where needed, no blanks at a cell's end). One header row names
+// the columns; the
 // date is written with its four-digit year (dd.mm.yyyy), the time as the
 // table has it, and a lost-events marker line becomes a row without date
 // and time whose event text says that events may be lost.

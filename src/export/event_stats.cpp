@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/text.hpp"
+#include "export/csv_writer.hpp"
 #include "journal/vocabulary.hpp"
 #include "journal/event_time.hpp"
 
@@ -62,49 +63,6 @@ std::string GroupName(std::string_view area) {
 }
 
 }  // namespace
-
-std::string EventKindName(EventKind kind) {
-  switch (kind) {
-    case EventKind::kAlarm:
-      return Ru("Тревоги и пожары");
-    case EventKind::kFault:
-      return Ru("Неисправности");
-    case EventKind::kArming:
-      return Ru("Взятия и снятия");
-    case EventKind::kRestoral:
-      return Ru("Восстановления");
-    case EventKind::kOther:
-      break;
-  }
-  return Ru("Прочие");
-}
-
-EventKind KindOfEvent(std::string_view event) {
-  static const std::string alarm = Ru("Тревога"), fire = Ru("Пожар"),
-                           fault = Ru("Неисправность"), armed = Ru("Взят"),
-                           disarmed = Ru("Снят"), restoral = Ru("Восстановление");
-  if (StartsWith(event, alarm) || StartsWith(event, fire))
-    return EventKind::kAlarm;
-  if (StartsWith(event, fault))
-    return EventKind::kFault;
-  if (StartsWith(event, armed) || StartsWith(event, disarmed))
-    return EventKind::kArming;
-  if (StartsWith(event, restoral))
-    return EventKind::kRestoral;
-  return EventKind::kOther;
-}
-
-std::optional<CalendarDate> DayOfDateCell(std::string_view date) {
-  const std::optional<EventTime> time = ParseDateCell(date);
-  if (!time)
-    return std::nullopt;
-  const CalendarDate day = CalendarDateOf(*time);
-  const chr::year_month_day ymd{chr::year{day.year}, chr::month{static_cast<unsigned>(day.month)},
-                                chr::day{static_cast<unsigned>(day.day)}};
-  if (!ymd.ok())
-    return std::nullopt;
-  return day;
-}
 
 CalendarDate NextDay(const CalendarDate& day) {
   return FromSysDays(SysDays(day) + chr::days{1});
@@ -182,7 +140,12 @@ EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPe
   return stats;
 }
 
-std::string StatisticsTable(const EventStatistics& stats, StatisticsView view, bool csv) {
+namespace {
+
+// The cells of a statistics table, Windows-1251: the header, a row per day,
+// partition or kind, and the total.
+std::vector<std::vector<std::string>> StatisticsCells(const EventStatistics& stats,
+                                                      StatisticsView view) {
   struct Line {
     std::string label;
     KindCounts counts{};
@@ -228,47 +191,62 @@ std::string StatisticsTable(const EventStatistics& stats, StatisticsView view, b
   for (const Line& line : lines)
     cells.push_back(row_of(line.label, line.counts));
   cells.push_back(row_of(Ru("Всего"), stats.kinds));
+  return cells;
+}
 
-  std::string text;
-  if (csv) {
-    for (const auto& row : cells) {
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        if (c != 0)
-          text += ';';
-        const bool quote = row[c].find_first_of(";\"") != std::string::npos;
-        if (!quote) {
-          text += row[c];
-          continue;
-        }
-        text += '"';
-        for (char ch : row[c])
-          text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        text += '"';
-      }
-      text += '\n';
-    }
-  } else {
-    std::vector<std::size_t> widths(header.size(), 0);
-    for (const auto& row : cells)
-      for (std::size_t c = 0; c < row.size(); ++c)
-        widths[c] = std::max(widths[c], row[c].size());
-    for (const auto& row : cells) {
-      std::string line;
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        const std::size_t pad = widths[c] - row[c].size();
-        if (c == 0)
-          line += row[c] + std::string(pad, ' ');
-        else
-          line += "  " + std::string(pad, ' ') + row[c];
-      }
-      text += line + "\n";
-    }
-  }
-  if (stats.undated != 0) {
-    text += csv ? Ru("Без даты;") + Decimal(stats.undated) + "\n"
-                : Ru("Без даты (отметки о потере событий и др.): ") + Decimal(stats.undated) + "\n";
+}  // namespace
+
+std::string KindsLegend() {
+  std::string text = Ru("Вид событий - по тексту события:\n");
+  for (int k = 0; k < kEventKinds; ++k) {
+    const auto kind = static_cast<EventKind>(k);
+    text += "  " + EventKindName(kind) + ": ";
+    const std::vector<std::string> texts = EventTextsOfKind(kind);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      text += (i == 0 ? "" : ", ") + Ru("«") + texts[i] + Ru("»");
+    if (kind == EventKind::kOther)
+      text += Ru(" и любой другой");
+    text += "\n";
   }
   return text;
+}
+
+std::string StatisticsTable(const EventStatistics& stats, StatisticsView view) {
+  const std::vector<std::vector<std::string>> cells = StatisticsCells(stats, view);
+  std::vector<std::size_t> widths(cells.front().size(), 0);
+  for (const auto& row : cells)
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], row[c].size());
+  std::string text;
+  for (const auto& row : cells) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::size_t pad = widths[c] - row[c].size();
+      if (c == 0)
+        line += row[c] + std::string(pad, ' ');
+      else
+        line += "  " + std::string(pad, ' ') + row[c];
+    }
+    text += line + "\n";
+  }
+  if (stats.undated != 0)
+    text += Ru("Без даты (отметки о потере событий и др.): ") + Decimal(stats.undated) + "\n";
+  if (view == StatisticsView::kByKind)
+    text += KindsLegend();
+  return text;
+}
+
+void AppendStatisticsCsv(ByteOutput& out, const EventStatistics& stats, StatisticsView view) {
+  CsvWriter csv(out);
+  for (const auto& row : StatisticsCells(stats, view)) {
+    for (const std::string& cell : row)
+      csv.Cell(cell);
+    csv.EndRow();
+  }
+  if (stats.undated != 0) {
+    csv.Cell(Ru("Без даты")).Number(stats.undated);
+    csv.EndRow();
+  }
 }
 
 }  // namespace journex

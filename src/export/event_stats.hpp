@@ -11,25 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/event_kind.hpp"
 #include "journal/event_time.hpp"
+#include "files/safe_writer.hpp"
 #include "journal/journal_table.hpp"
 
 namespace journex {
 
-enum class EventKind : int { kAlarm = 0, kFault, kArming, kRestoral, kOther };
-inline constexpr int kEventKinds = 5;
 using KindCounts = std::array<long long, kEventKinds>;
 
-// "Тревоги и пожары", "Неисправности", "Взятия и снятия", "Восстановления",
-// "Прочие" (Windows-1251).
-std::string EventKindName(EventKind kind);
-// By the event cell's first word: "Тревога", "Пожар"; "Неисправность";
-// "Взят", "Снят"; "Восстановление"; anything else is other.
-EventKind KindOfEvent(std::string_view event_cell);
-
-// A date cell "dd.mm.yy" as a day of 20yy; nothing for another text or a
-// day the calendar does not have.
-std::optional<CalendarDate> DayOfDateCell(std::string_view date_cell);
 // The day after, and the "dd.mm.yyyy" text of a day.
 CalendarDate NextDay(const CalendarDate& day);
 std::string DayText(const CalendarDate& day);
@@ -66,9 +56,12 @@ EventStatistics CountEvents(const JournalTable& table, const std::optional<DayPe
 
 // The counts as a text table, one line per day, partition or kind with a
 // column per kind and the total, then a total line (Windows-1251, lines
-// ending with "\n"); as CSV with ";" between cells and a header row when
-// `csv` is set.
+// ending with "\n"); by kind, the KindsLegend() follows.
 enum class StatisticsView { kByDay, kByPartition, kByKind };
-std::string StatisticsTable(const EventStatistics& stats, StatisticsView view, bool csv);
+std::string StatisticsTable(const EventStatistics& stats, StatisticsView view);
+// The same table as CSV, in the program's one CSV form (csv_writer.hpp).
+void AppendStatisticsCsv(ByteOutput& out, const EventStatistics& stats, StatisticsView view);
+// Which event texts each kind gathers, a line per kind (Windows-1251).
+std::string KindsLegend();
 
 }  // namespace journex

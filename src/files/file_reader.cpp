@@ -11,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "base/platform.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 
 namespace journex {
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void FailRead(const fs::path& path) {
-  throw ErrorReport(Ru("Ошибка: не удается прочитать файл \"") + PathText(path) + "\".");
+[[noreturn]] void FailRead(const fs::path& path, SystemError error) {
+  throw ErrorReport(CannotReadText(path, error));
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ std::FILE* OpenWhole(const fs::path& path, std::uintmax_t max_bytes, std::uintma
   }
   std::FILE* file = fs::is_directory(path, ec) ? nullptr : OpenFile(path, "rb");
   if (file == nullptr)
-    FailRead(path);
+    FailRead(path, LastSystemError());
   return file;
 }
 
@@ -71,7 +72,7 @@ void ReadRest(std::FILE* file, LargeText& text, const fs::path& path, std::uintm
       break;
   }
   if (std::ferror(file) != 0)
-    FailRead(path);
+    FailRead(path, LastSystemError());
 }
 
 // Closes a file when it goes.
@@ -112,8 +113,9 @@ class ArrivingText::Reader {
   // Bytes arrived, times two, plus one once the reader has ended.
   std::uint64_t Progress() const { return progress_.load(std::memory_order_acquire); }
   void WaitPast(std::uint64_t seen) const { progress_.wait(seen, std::memory_order_acquire); }
-  // Whether reading failed; known once the reader has ended.
+  // Whether reading failed, and why; known once the reader has ended.
   bool Failed() const { return failed_; }
+  SystemError Error() const { return error_; }
 
  private:
   // Blocks of 1 MB: the first lines are ready soon, and the owner is woken
@@ -128,6 +130,8 @@ class ArrivingText::Reader {
       arrived += got;
       if (got < want) {
         failed_ = std::ferror(file_) != 0;
+        if (failed_)
+          error_ = LastSystemError();
         break;
       }
       progress_.store(std::uint64_t{arrived} << 1, std::memory_order_release);
@@ -142,6 +146,7 @@ class ArrivingText::Reader {
   const std::size_t room_;
   std::atomic<bool> stop_{false};
   bool failed_ = false;  // written before the end is told
+  SystemError error_;
   std::atomic<std::uint64_t> progress_{0};
   std::thread thread_;  // last: it starts once the rest is set
 };
@@ -193,10 +198,11 @@ std::string_view ArrivingText::WholeLines(std::size_t known) {
     if ((progress & 1) != 0) {
       // The reader has ended; a file that grew meanwhile is read on here.
       const bool failed = reader_->Failed();
+      const SystemError error = reader_->Error();
       reader_.reset();
       const OpenedFile file(std::exchange(file_, nullptr));
       if (failed)
-        FailRead(path_);
+        FailRead(path_, error);
       if (arrived == expected_)
         ReadRest(file.get(), *growing_, path_, max_bytes_);
       growing_ = nullptr;

@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "base/error.hpp"
+#include "base/platform.hpp"
 #include "base/text.hpp"
 #include "files/byte_scanner.hpp"
+#include "files/file_reader.hpp"
+#include "journal/image.hpp"
 #include "files/input_limits.hpp"
 
 namespace journex {
@@ -63,8 +66,13 @@ bool CheckJournalLine(std::string_view line) {
   if (IsWrittenEventLine(line))
     return true;
   if (line.size() < 9) {
-    throw ErrorReport(Ru("Ошибка: файл слишком короткий для проверки - первая строка событий \"") +
-                      std::string(line) + Ru("\" короче 9 символов."));
+    if (line.empty())
+      throw NotJournalFile(Ru("его вторая строка пуста, а в файле журнала это строка события"));
+    const bool text = std::none_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    throw NotJournalFile(Ru("его вторая строка") +
+                         (text ? " (\"" + std::string(line) + "\")" : std::string()) +
+                         Ru(" слишком коротка для строки события"));
   }
   return line[8] == kSeparator || line[1] == kSeparator;
 }
@@ -72,10 +80,44 @@ bool CheckJournalLine(std::string_view line) {
 namespace {
 
 [[noreturn]] void FailNoEventLines() {
-  throw ErrorReport(Ru("Ошибка: в файле нет ни одной строки событий."));
+  throw NotJournalFile(Ru("в нем нет ни одной строки событий"));
+}
+
+std::string NotJournalText(const std::string& file, const std::string& lack) {
+  return Ru("Ошибка: файл ") + file + Ru("не является файлом журнала - ") + lack + ".";
 }
 
 }  // namespace
+
+NotJournalFile::NotJournalFile(std::string lack)
+    : ErrorReport(NotJournalText("", lack)), lack_(std::move(lack)) {}
+
+ErrorReport NotJournalFileError(const std::filesystem::path& path, const NotJournalFile& error) {
+  return ErrorReport(NotJournalText("\"" + PathText(path) + "\" ", error.Lack()) +
+                     JournalImageHint(path));
+}
+
+std::string JournalImageHint(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0 || size > kImageSize)
+    return {};
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(path, kImageSize);
+  } catch (const ErrorReport&) {
+    return {};
+  }
+  // Bytes below the blank other than the line ends and a tab: no text.
+  const bool binary = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\r' && b != '\n' && b != '\t';
+  });
+  if (!binary)
+    return {};
+  return "\n" + Ru("Похоже, это образ журнала, принятый с пульта: файл журнала из него делает "
+                   "команда \"journex-cli decode\".");
+}
 
 bool CheckJournalText(std::string_view text) {
   LineCursor cursor(text);

@@ -26,14 +26,34 @@ void AppendJournalLines(ByteOutput& out, std::size_t count,
 // Writes the table as a journal file through the safe writer.
 void WriteJournalFile(const std::filesystem::path& path, const JournalTable& table);
 
+// What the acceptance test throws for a text that cannot be tested: not a
+// journal file, with what it lacks ("в нем нет ни одной строки событий").
+// Its own text names no file; NotJournalFileError gives the one that does.
+class NotJournalFile : public ErrorReport {
+ public:
+  explicit NotJournalFile(std::string lack);
+  const std::string& Lack() const { return lack_; }
+
+ private:
+  std::string lack_;
+};
+// "Ошибка: файл "X" не является файлом журнала - <lack>.", and, for a file
+// that looks like a journal image, the line of JournalImageHint() after it.
+ErrorReport NotJournalFileError(const std::filesystem::path& path, const NotJournalFile& error);
+
+// A file that looks like a journal image as the panel sends it (no larger
+// than an image, with bytes no text has): "\n" and the hint that
+// journex-cli decode makes a journal file of it; empty for any other file.
+std::string JournalImageHint(const std::filesystem::path& path);
+
 // The acceptance test of a file's second line: a line as the program writes
 // one (six fields, each ended by "R"), or else "R" as its 9th or its 2nd
 // character. Any other line shorter than 9 characters cannot be tested:
-// ErrorReport.
+// NotJournalFile.
 bool CheckJournalLine(std::string_view line);
 
 // The acceptance test of a whole file's text: fewer than two lines cannot
-// be tested (ErrorReport).
+// be tested (NotJournalFile).
 bool CheckJournalText(std::string_view text);
 
 // The integer value of a count line; ErrorReport when it is not a decimal

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void FailWrite(const fs::path& path) {
-  throw ErrorReport(Ru("Ошибка: не удается записать файл \"") + PathText(path) + "\".");
+[[noreturn]] void FailWrite(const fs::path& path, SystemError error) {
+  throw ErrorReport(CannotWriteText(path, error));
 }
 
 }  // namespace
@@ -79,12 +79,15 @@ fs::path FreeTemporaryName(const fs::path& target) {
 }
 
 bool WriteTemporary(const fs::path& temp, const fs::path& target,
-                    const std::function<void(ByteOutput&)>& produce) {
-  return WriteNewFile(temp, target, [&produce](const FileWrite& write) {
-    ByteOutput out(write);
-    produce(out);
-    out.Flush();
-  });
+                    const std::function<void(ByteOutput&)>& produce, SystemError& error) {
+  return WriteNewFile(
+      temp, target,
+      [&produce](const FileWrite& write) {
+        ByteOutput out(write);
+        produce(out);
+        out.Flush();
+      },
+      error);
 }
 
 fs::path FolderOf(const fs::path& target) {
@@ -92,10 +95,10 @@ fs::path FolderOf(const fs::path& target) {
 }
 
 // Puts a written temporary file in place of its target.
-bool Replace(const fs::path& temp, const fs::path& target) {
+bool Replace(const fs::path& temp, const fs::path& target, SystemError& error) {
   if (testing::before_replacing_file != nullptr)
     testing::before_replacing_file(target);
-  return PutInPlace(temp, target);
+  return PutInPlace(temp, target, error);
 }
 
 // Files written at the same time and put in place in their order: each
@@ -111,10 +114,11 @@ class WritingTogether {
     fs::path target;
     fs::path temp;
     bool written = false;
+    SystemError error;  // told again when the file is tried on its own
     try {
       if (ResolveTarget(files_[i].path, target)) {
         temp = FreeTemporaryName(target);
-        written = WriteTemporary(temp, target, files_[i].produce);
+        written = WriteTemporary(temp, target, files_[i].produce, error);
       }
     } catch (...) {
       end.error = std::current_exception();
@@ -126,7 +130,7 @@ class WritingTogether {
     if (written) {
       try {
         if (previous_in_place) {
-          end.in_place = Replace(temp, target);
+          end.in_place = Replace(temp, target, error);
           if (end.in_place)
             end.folder = FolderOf(target);
         } else {
@@ -180,10 +184,11 @@ class WritingTogether {
 void WriteFileSafely(const fs::path& requested, const std::function<void(ByteOutput&)>& produce) {
   fs::path target;
   if (!ResolveTarget(requested, target))
-    FailWrite(requested);
+    FailWrite(requested, LastSystemError());
   const fs::path temp = FreeTemporaryName(target);
-  if (!WriteTemporary(temp, target, produce) || !Replace(temp, target))
-    FailWrite(requested);
+  SystemError error;
+  if (!WriteTemporary(temp, target, produce, error) || !Replace(temp, target, error))
+    FailWrite(requested, error);
   FlushFolder(FolderOf(target));
 }
 

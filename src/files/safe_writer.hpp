@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_error.hpp"
+
 namespace journex {
 
 // The bytes of a file on their way out. Written to a file, they are handed
@@ -98,16 +100,21 @@ void IgnoreFileSizeLimitSignal();
 // The platform's half, in three steps. WriteNewFile creates the new file
 // `temp` (which must not exist yet) with the target's permissions where the
 // system has them, writes to it what `produce` hands to its FileWrite and
-// flushes it to the disk; false on any failure, with `temp` removed, and an
-// exception from `produce` also removes `temp` and passes on. PutInPlace
-// puts `temp` in place of `target` in one step; false on failure, with
-// `temp` removed and `target` as it was. FlushFolder makes the renames
-// done in `folder` durable.
+// flushes it to the disk; false on any failure, with `temp` removed and
+// `error` the failed call's code, and an exception from `produce` also
+// removes `temp` and passes on. PutInPlace puts `temp` in place of `target`
+// in one step; false on failure, with `error` set, `temp` removed and
+// `target` as it was. FlushFolder makes the renames done in `folder`
+// durable.
 using FileWrite = std::function<void(std::string_view bytes)>;
-struct FileWriteFailed {};
+// What a FileWrite throws when the system refuses the bytes.
+struct FileWriteFailed {
+  SystemError error;
+};
 bool WriteNewFile(const std::filesystem::path& temp, const std::filesystem::path& target,
-                  const std::function<void(const FileWrite& write)>& produce);
-bool PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& target);
+                  const std::function<void(const FileWrite& write)>& produce, SystemError& error);
+bool PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                SystemError& error);
 void FlushFolder(const std::filesystem::path& folder);
 
 // The temporary file's name beside `target`.

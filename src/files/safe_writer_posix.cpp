@@ -38,18 +38,26 @@ void StartWritingBack(int fd, std::uint64_t& from, std::uint64_t to) {
 }  // namespace
 
 bool WriteNewFile(const fs::path& temp, const fs::path& target,
-                  const std::function<void(const FileWrite& write)>& produce) {
+                  const std::function<void(const FileWrite& write)>& produce, SystemError& error) {
   mode_t mode = 0666;
   struct stat existing {};
   const bool had_target = ::stat(target.c_str(), &existing) == 0;
   if (had_target)
     mode = existing.st_mode & 07777;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
+  if (fd < 0) {
+    error = LastSystemError();
     return false;
+  }
   bool ok = true;
-  if (had_target)
-    ok = ::fchmod(fd, mode) == 0;
+  // The first failure's code is the one told.
+  const auto failed = [&ok, &error] {
+    if (ok)
+      error = LastSystemError();
+    ok = false;
+  };
+  if (had_target && ::fchmod(fd, mode) != 0)
+    failed();
   std::uint64_t written_total = 0;
   std::uint64_t flushing_from = 0;
   const FileWrite write = [fd, &written_total, &flushing_from](std::string_view bytes) {
@@ -60,7 +68,7 @@ bool WriteNewFile(const fs::path& temp, const fs::path& target,
       if (written < 0) {
         if (errno == EINTR)
           continue;
-        throw FileWriteFailed{};
+        throw FileWriteFailed{LastSystemError()};
       }
       data += written;
       left -= static_cast<std::size_t>(written);
@@ -71,25 +79,27 @@ bool WriteNewFile(const fs::path& temp, const fs::path& target,
   try {
     if (ok)
       produce(write);
-  } catch (const FileWriteFailed&) {
+  } catch (const FileWriteFailed& failure) {
+    error = failure.error;
     ok = false;
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());
     throw;
   }
-  if (ok)
-    ok = ::fsync(fd) == 0;
+  if (ok && ::fsync(fd) != 0)
+    failed();
   if (::close(fd) != 0)
-    ok = false;
+    failed();
   if (!ok)
     ::unlink(temp.c_str());
   return ok;
 }
 
-bool PutInPlace(const fs::path& temp, const fs::path& target) {
+bool PutInPlace(const fs::path& temp, const fs::path& target, SystemError& error) {
   if (::rename(temp.c_str(), target.c_str()) == 0)
     return true;
+  error = LastSystemError();
   ::unlink(temp.c_str());
   return false;
 }

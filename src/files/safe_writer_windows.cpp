@@ -17,13 +17,21 @@ Win32FileCalls& SafeWriterCalls() {
 }
 
 bool WriteNewFile(const fs::path& temp, const fs::path&,
-                  const std::function<void(const FileWrite& write)>& produce) {
+                  const std::function<void(const FileWrite& write)>& produce, SystemError& error) {
   const Win32FileCalls& calls = SafeWriterCalls();
   const HANDLE file = calls.create_file(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastSystemError();
     return false;
+  }
   bool ok = true;
+  // The first failure's code is the one told.
+  const auto failed = [&ok, &error] {
+    if (ok)
+      error = LastSystemError();
+    ok = false;
+  };
   const FileWrite write = [&calls, file](std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -31,35 +39,37 @@ bool WriteNewFile(const fs::path& temp, const fs::path&,
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
       DWORD written = 0;
       if (calls.write_file(file, data, chunk, &written, nullptr) == FALSE || written == 0)
-        throw FileWriteFailed{};
+        throw FileWriteFailed{LastSystemError()};
       data += written;
       left -= written;
     }
   };
   try {
     produce(write);
-  } catch (const FileWriteFailed&) {
+  } catch (const FileWriteFailed& failure) {
+    error = failure.error;
     ok = false;
   } catch (...) {
     calls.close_handle(file);
     calls.delete_file(temp.c_str());
     throw;
   }
-  if (ok)
-    ok = calls.flush_file_buffers(file) != FALSE;
+  if (ok && calls.flush_file_buffers(file) == FALSE)
+    failed();
   if (calls.close_handle(file) == FALSE)
-    ok = false;
+    failed();
   if (!ok)
     calls.delete_file(temp.c_str());
   return ok;
 }
 
-bool PutInPlace(const fs::path& temp, const fs::path& target) {
+bool PutInPlace(const fs::path& temp, const fs::path& target, SystemError& error) {
   const Win32FileCalls& calls = SafeWriterCalls();
   if (calls.move_file(temp.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
     return true;
   }
+  error = LastSystemError();
   calls.delete_file(temp.c_str());
   return false;
 }

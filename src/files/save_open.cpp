@@ -77,8 +77,12 @@ OpenOutcome OpenJournalFile(const fs::path& path, JournalTable& journal, Journal
   ClearJournalTable(report);
   ClearJournalTable(journal);
   ArrivingText text(path);
-  if (!CheckJournalText(text.WaitForLines(2)))
-    return OpenOutcome::kRejected;
+  try {
+    if (!CheckJournalText(text.WaitForLines(2)))
+      return OpenOutcome::kRejected;
+  } catch (const NotJournalFile& error) {
+    throw NotJournalFileError(path, error);
+  }
   try {
     FillJournalFromText(text, journal);
   } catch (const LineLimitReached&) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 
+#include "journal/event_kind.hpp"
 #include "journal/event_time.hpp"
 
 namespace journex {
@@ -90,6 +91,12 @@ struct FilterCriteria {
   // Event types.
   bool by_event = false;
   std::array<bool, kEventTypeCount> event{};
+
+  // Kinds of the statistics (journex-cli's --kinds; the filter tab has no
+  // such group): a dated row whose event cell is of a chosen kind, exactly
+  // the rows a count by kind counts.
+  bool by_kind = false;
+  std::array<bool, kEventKinds> kind{};
 };
 
 }  // namespace journex

@@ -11,10 +11,7 @@
 namespace journex {
 namespace {
 
-struct EventTypeTest {
-  Column column;
-  std::vector<std::string> texts;
-};
+}  // namespace
 
 // What each event-type box admits: whole cell texts of one column.
 const std::array<EventTypeTest, kEventTypeCount>& EventTypeTests() {
@@ -37,6 +34,8 @@ const std::array<EventTypeTest, kEventTypeCount>& EventTypeTests() {
   }};
   return tests;
 }
+
+namespace {
 
 // The texts a criterion compares with, made once.
 struct SourceTexts {
@@ -139,6 +138,11 @@ bool EventTypeAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
   return false;
 }
 
+bool KindAdmits(const JournalTable& t, int r, const FilterCriteria& c) {
+  return c.kind[static_cast<std::size_t>(KindOfEvent(t.Cell(kEventColumn, r)))] &&
+         DayOfDateCell(t.Cell(kDateColumn, r)).has_value();
+}
+
 }  // namespace
 
 void NormaliseRpdRange(FilterCriteria& c) {
@@ -161,7 +165,8 @@ bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& c) 
   return (c.by_system && SystemSourceAdmits(journal, row, c)) ||
          (c.by_zone && PartitionAdmits(journal, row, c)) ||
          (c.by_date && PeriodAdmits(journal, row, c)) ||
-         (c.by_event && EventTypeAdmits(journal, row, c));
+         (c.by_event && EventTypeAdmits(journal, row, c)) ||
+         (c.by_kind && KindAdmits(journal, row, c));
 }
 
 void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, JournalTable& report) {

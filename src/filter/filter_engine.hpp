@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter/filter_criteria.hpp"
 #include "journal/journal_table.hpp"
@@ -16,6 +17,14 @@ namespace journex {
 // of the period's end in turn, each compared alone.
 void NormaliseRpdRange(FilterCriteria& criteria);
 void NormalisePeriod(FilterCriteria& criteria);
+
+// What an event-type box admits: whole cell texts of one column
+// (Windows-1251), box by box in the order of kEventTypeNames.
+struct EventTypeTest {
+  Column column;
+  std::vector<std::string> texts;
+};
+const std::array<EventTypeTest, kEventTypeCount>& EventTypeTests();
 
 // True when one chosen criterion admits the journal row.
 bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& criteria);

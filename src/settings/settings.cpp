@@ -67,7 +67,7 @@ LoadedSettings LoadSettings(const fs::path& dir) {
   return loaded;
 }
 
-bool SaveSettings(SettingsState& state) {
+bool SaveSettings(SettingsState& state, std::string* why) {
   Lines lines = state.file_lines;
   if (lines.size() < 2)
     lines.resize(2);
@@ -75,7 +75,9 @@ bool SaveSettings(SettingsState& state) {
   lines[1] = state.report_as_doc ? "0" : "1";
   try {
     WriteLines(state.settings_dir / kSettingsFileName, lines);
-  } catch (const ErrorReport&) {
+  } catch (const ErrorReport& e) {
+    if (why != nullptr)
+      *why = e.Text();
     return false;
   }
   state.file_lines = std::move(lines);
@@ -145,8 +147,11 @@ std::optional<std::string> SettingsDialogModel::Confirm() {
   state_.archive_days = spin_position_;
   state_.report_as_doc = report_index_ == 0;
   std::optional<std::string> message;
-  if (!SaveSettings(state_))
-    message = SettingsNotSavedMessage();
+  // The program's message, and on a line of its own which file could not
+  // be written and why.
+  std::string why;
+  if (!SaveSettings(state_, &why))
+    message = SettingsNotSavedMessage() + "\n" + why;
   Close();
   return message;
 }

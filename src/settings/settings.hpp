@@ -44,8 +44,8 @@ LoadedSettings LoadSettings(const std::filesystem::path& dir);
 // Writes the state to `settings_dir`/"Settings.set": line 1 the days,
 // line 2 the report index, then the lines kept from the loaded file.
 // Returns false when the file cannot be written (the previous file, if
-// any, stays as it was).
-bool SaveSettings(SettingsState& state);
+// any, stays as it was), with the error report's text in `why`.
+bool SaveSettings(SettingsState& state, std::string* why = nullptr);
 
 // Texts of the dialog (Windows-1251).
 std::string TooManyDaysMessage();  // "Количество дней не должно превышать 366!"

@@ -100,11 +100,14 @@ TEST_F(SettingsDialogTest, AFileThatCannotBeWrittenKeepsTheNewValues) {
   Dialog().show();
   TypeDays("12");
   Press("Confirm");
+  // The program's message, then on a line of its own the file and why.
   EXPECT_EQ(Logged("message"),
             std::vector<std::string>{
                 "Настройки не сохранене в файле, т.к. запись на компакт диск не доступна. "
                 "Скопируйте все фалы, относящиеся к программе Journex на жесткий диск и запустите "
-                "с него программу."});
+                "с него программу.\nОшибка: не удается записать файл \"" +
+                Utf8FromPath(settings_dir / "Settings.set") +
+                "\" - под этим именем на диске папка, а не файл."});
   EXPECT_EQ(window().session().settings.ArchiveDays(), 12);
   EXPECT_TRUE(fs::is_directory(settings_dir / "Settings.set"));
 }

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QImage>
 
+#include "base/text.hpp"
 #include "files/line_io.hpp"
 #include "statistics_window.hpp"
 #include "window_fixture.hpp"
@@ -93,6 +94,74 @@ TEST_F(Statistics, ThePictureSavedAsPng) {
     for (int x = 0; x < saved.width() && !found; ++x)
       found = saved.pixel(x, y) == arming;
   EXPECT_TRUE(found);
+}
+
+// The picture names its journal, in the window's title and in the PNG, and
+// proposes a name for the PNG made from it.
+TEST_F(Statistics, NamesItsJournal) {
+  StatisticsWindow* statistics = Open();
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_EQ(Utf8(statistics->windowTitle()), "Статистика: журнал «j.mes»");
+  EXPECT_EQ(Utf8(statistics->Chart()->Source()), "Статистика: журнал «j.mes»");
+  EXPECT_EQ(ToUtf8(statistics->ProposedPictureName()), "j - статистика по дням");
+  statistics->findChild<QComboBox*>("StatisticsView")->setCurrentIndex(StatisticsWindow::kByPartition);
+  dialogs->files.push_back(dir / "chart.png");
+  QTest::mouseClick(statistics->findChild<QPushButton*>("SavePicture"), Qt::LeftButton);
+  EXPECT_EQ(ToUtf8(dialogs->file_dialogs.back().proposed_name), "j - статистика по разделам");
+}
+
+// Every partition bar is labelled, however many there are and however
+// narrow the picture; no label overlaps another or reaches beyond the
+// picture; a label too long for its room is shortened, and the hover text
+// holds it whole. On the day axis the last day's label is whole too.
+TEST_F(Statistics, EveryPartitionBarIsLabelledAndNoLabelIsCut) {
+  StatisticsChart chart;
+  std::vector<StatisticsChart::Bar> partitions;
+  for (int p = 1; p <= 16; ++p) {
+    const QString name = QString::fromUtf8("раздел №") + QString::number(p);
+    partitions.push_back({name, name, {p, 1, 0, 0, 0}});
+  }
+  for (const char* other : {"пульт", "системы", "(без области)"})
+    partitions.push_back({QString::fromUtf8(other), QString::fromUtf8(other), {40, 2, 0, 0, 1}});
+  std::vector<StatisticsChart::Bar> days;
+  for (int d = 1; d <= 20; ++d) {
+    const QString label = QString::asprintf("%02d.03", d);
+    days.push_back({label, label + QStringLiteral(".2008"), {d % 3, 1, 0, 0, 0}});
+  }
+  const auto check = [&chart](const char* what, bool every) {
+    SCOPED_TRACE(what);
+    const std::vector<StatisticsChart::Label> labels = chart.Labels();
+    ASSERT_EQ(labels.size(), chart.Bars().size());
+    const QRect picture = chart.rect();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      if (labels[i].rect.isEmpty()) {
+        EXPECT_FALSE(every) << "bar " << i << " has no label";
+        continue;
+      }
+      EXPECT_TRUE(picture.contains(labels[i].rect)) << "label " << i << " is cut";
+      const QString& whole = chart.Bars()[i].label;
+      if (labels[i].text != whole) {
+        // Shortened: its start, then "…"; the hover text has it whole.
+        EXPECT_TRUE(labels[i].text.endsWith(QChar(0x2026))) << Utf8(labels[i].text);
+        EXPECT_TRUE(chart.BarText(static_cast<int>(i)).startsWith(chart.Bars()[i].full_label));
+      }
+      for (std::size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect)) << i << " and " << j;
+    }
+  };
+  chart.SetBars(QStringLiteral("x"), partitions);
+  for (const QSize size : {QSize(1400, 500), QSize(760, 380), QSize(360, 220)}) {
+    chart.resize(size);
+    check(qPrintable(QStringLiteral("partitions at %1 wide").arg(size.width())), true);
+  }
+  // Wide enough, the labels lie flat; the last one ends inside the picture.
+  chart.SetBars(QStringLiteral("x"), days);
+  chart.resize(1400, 500);
+  check("days, wide", true);
+  EXPECT_EQ(chart.Labels().back().rect.height(), chart.fontMetrics().height());
+  chart.resize(360, 220);
+  check("days, narrow", false);
+  EXPECT_FALSE(chart.Labels().front().rect.isEmpty());
 }
 
 }  // namespace

@@ -166,3 +166,115 @@ TEST(CliReport, RefusalsAndErrorsWriteNothing) {
 
 }  // namespace
 }  // namespace journex
+
+namespace journex {
+namespace {
+
+// Every usage error speaks Russian, the parser's own included, names the
+// option as it is written and says which help to read; nothing is
+// written.
+TEST(CliUsage, EveryUsageErrorInRussian) {
+  test::TempDir dir;
+  WriteLines(dir / "j.mes", {"1", "01.03.07R10:00:00RВзятRраздел №1Rпо коду №1RR"});
+  const std::string j = (dir / "j.mes").string();
+  const std::string out = (dir / "out.mes").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the first line, after "Ошибка: "
+    std::string help;     // the command whose help is named
+  };
+  const Case cases[] = {
+      {{}, "не задана команда", ""},
+      {{"filtre", "x.mes"}, "неизвестная команда \"filtre\"", ""},
+      {{"--frobnicate"}, "неизвестный параметр --frobnicate", ""},
+      {{"decode"}, "не задан обязательный аргумент image", " decode"},
+      {{"filter", j}, "не задан обязательный аргумент --output", " filter"},
+      {{"filter", j, "-o", out, "--rpu"}, "--rpu: не задано значение", " filter"},
+      {{"filter", j, "-o", out, "x", "y"}, "лишние аргументы: x y", " filter"},
+      {{"filter", j, "-o", out, "--zone", "17"}, "--zone: раздел: допустимо от 1 до 16, а задано 17",
+       " filter"},
+      {{"filter", j, "-o", out, "--zone", "x"}, "--zone: \"x\" - не число", " filter"},
+      {{"filter", j, "-o", out, "--rpu", "5"}, "--rpu: номер РПУ: допустимо от 1 до 4, а задано 5",
+       " filter"},
+      {{"filter", j, "-o", out, "--rpd", "5"}, "--rpd записывается как ОТ-ДО, например 5-20",
+       " filter"},
+      {{"filter", j, "-o", out, "--rpd", "1-500"},
+       "--rpd: номер РПД: допустимо от 1 до 192, а задано 500", " filter"},
+      {{"filter", j, "-o", out, "--period", "1.3.2007"},
+       "--period записывается как ДД.ММ.ГГГГ-ДД.ММ.ГГГГ", " filter"},
+      {{"filter", j, "-o", out, "--period", "01.03.2005-31.03.2007"},
+       "год: допустимо от 2006 до 2099, а задано 2005", " filter"},
+      {{"filter", j, "-o", out, "--events", "alarm,fir"},
+       "--events: неизвестный вид события \"fir\" (список видов: --help)", " filter"},
+      {{"filter", j, "-o", out, "--kinds", "alarms"},
+       "--kinds: неизвестный вид \"alarms\" (список видов: --help)", " filter"},
+      {{"stats", j, "--by", "week"},
+       "--by: недопустимое значение \"week\", нужно одно из: day, kind, partition", " stats"},
+      {{"sync", j, j, "--days", "0"}, "--days: допустимо от 1 до 366, а задано 0", " sync"},
+      {{"sync", j, j, "--days", "abc"}, "--days: \"abc\" - не число", " sync"},
+      {{"sync", j, j, "--doc", "--txt"}, "--doc и --txt нельзя задавать вместе", " sync"},
+      {{"read", "--port", "x", "--speed", "9600", "-o", out},
+       "--speed: недопустимое значение \"9600\", нужно одно из: 1200, 4800", " read"},
+      {{"export", j, "-o", (dir / "out.txt").string()},
+       "-o: файл должен быть CSV (*.csv) или отчетом PDF (*.pdf), а не \"" +
+           (dir / "out.txt").string() + "\"",
+       " export"},
+      {{"report", j, "-o", j}, "отчет записался бы на место файла журнала: задайте в -o другое имя",
+       " report"},
+  };
+  const std::string before = ReadFileBytes(dir / "j.mes");
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args)
+      what += a + " ";
+    SCOPED_TRACE(what);
+    const Result r = Cli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output,
+              "Ошибка: " + c.message + "\nПодробнее: journex-cli" + c.help + " --help\n");
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(ReadFileBytes(dir / "j.mes"), before);
+}
+
+// The help is Russian too, and a file that is no journal is told once.
+TEST(CliUsage, HelpAndAFileThatIsNoJournal) {
+  const Result help = Cli({"stats", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Вызов: journex-cli stats [ПАРАМЕТРЫ] journal"), std::string::npos)
+      << help.output;
+  EXPECT_NE(help.output.find("  -h,--help                   Показать эту справку и выйти"),
+            std::string::npos)
+      << help.output;
+  EXPECT_EQ(help.output.find("Options"), std::string::npos) << help.output;
+
+  test::TempDir dir;
+  WriteLines(dir / "notes.mes", {"заметки на полях", "и еще строка без разделителей"});
+  const Result rejected = Cli({"export", (dir / "notes.mes").string(), "-o",
+                               (dir / "out.csv").string()});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_EQ(rejected.output, "Выбранный файл не соответствует программе!\n");
+
+  // A journal image where a journal file belongs: the program's message,
+  // then which command reads it.
+  const std::string hint =
+      "Похоже, это образ журнала, принятый с пульта: файл журнала из него делает команда "
+      "\"journex-cli decode\".\n";
+  WriteBytes(dir / "image.bin",
+             std::string("\x05\x01\r\n\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c", 14) +
+                 std::string(600, '\0'));
+  WriteLines(dir / "j.mes", {"1", "01.03.07R10:00:00RВзятRраздел №1Rпо коду №1RR"});
+  const Result opened = Cli({"export", (dir / "image.bin").string(), "-o",
+                             (dir / "out.csv").string()});
+  EXPECT_EQ(opened.status, 1);
+  EXPECT_EQ(opened.output, "Выбранный файл не соответствует программе!\n" + hint);
+  const Result synchronised =
+      Cli({"sync", (dir / "j.mes").string(), (dir / "image.bin").string(), "--yes"});
+  EXPECT_EQ(synchronised.status, 1);
+  EXPECT_NE(synchronised.output.find("указанный файл не соответствует программе!\n" + hint),
+            std::string::npos)
+      << synchronised.output;
+}
+
+}  // namespace
+}  // namespace journex

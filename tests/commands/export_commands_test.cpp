@@ -12,7 +12,9 @@
 #include "files/line_io.hpp"
 #include "files/journal_file.hpp"
 #include "files/safe_writer.hpp"
+#include "files/save_open.hpp"
 #include "base/platform.hpp"
+#include "archive_generator.hpp"
 #include "support/file_text.hpp"
 #include "support/scripted_dialogs.hpp"
 #include "support/test_support.hpp"
@@ -197,6 +199,55 @@ TEST(ExportPdf, AsksTheOrientationAndRemembersIt) {
   EXPECT_EQ(written, (std::vector<PageOrientation>{PageOrientation::kPortrait, PageOrientation::kLandscape}));
   EXPECT_EQ(printed, (std::vector<PageOrientation>{PageOrientation::kPortrait}));
   EXPECT_EQ(f.user.Logged("status").back(), "Экспортировано в " + ToUtf8(PathText(dir / "c.pdf")));
+}
+
+}  // namespace
+}  // namespace journex
+
+namespace journex {
+namespace {
+
+// A selection by the statistics' kinds takes exactly the rows the count by
+// kind counts, kind by kind and together, in a journal with every event
+// code, lost-events markers and a damaged date; the event-type boxes of
+// the filter tab (alarm and fire) select fewer than the kind of alarms and
+// fires counts.
+TEST(KindsSelection, AgreesWithTheCountByKind) {
+  Session session{CalendarDate{2026, 12, 17}};
+  test::ScriptedDialogs user;
+  Commands commands{session, user, nullptr, [] { return CalendarDate{2027, 3, 5}; }};
+  Lines lines = {"0"};
+  journalgen::GenerateArchiveLines({.events = 600, .seed = 4, .days = 30, .markers = 4},
+                                   [&lines](std::string_view line) { lines.emplace_back(line); });
+  lines.push_back(Ru("31.02.24R10:00:00RТревогаRраздел №1RТревога:RРПД №1R"));  // no such day
+  lines[0] = std::to_string(lines.size() - 1);
+  test::FillFromLines(lines, session.journal);
+
+  EventStatistics counts;
+  ASSERT_EQ(commands.CountEvents(TableChoice::kJournal, {}, counts), Outcome::kDone);
+  EXPECT_EQ(counts.undated, 5);
+  const auto selected = [&](const std::vector<EventKind>& kinds) {
+    FilterCriteria criteria;
+    criteria.by_kind = true;
+    for (EventKind k : kinds)
+      criteria.kind[static_cast<std::size_t>(k)] = true;
+    EXPECT_EQ(commands.Search(criteria), Outcome::kDone);
+    return ReportTableHasEvents(session.report) ? session.report.RowCount() - 1LL : 0LL;
+  };
+  for (int k = 0; k < kEventKinds; ++k) {
+    const auto kind = static_cast<EventKind>(k);
+    EXPECT_EQ(selected({kind}), counts.kinds[static_cast<std::size_t>(k)]) << EventKindOption(kind);
+    EXPECT_GT(counts.kinds[static_cast<std::size_t>(k)], 0) << EventKindOption(kind);
+  }
+  EXPECT_EQ(selected({EventKind::kAlarm, EventKind::kFault, EventKind::kArming,
+                      EventKind::kRestoral, EventKind::kOther}),
+            counts.Total());
+
+  FilterCriteria boxes;
+  boxes.by_event = true;
+  boxes.event[2] = boxes.event[3] = true;  // "тревога", "пожар"
+  ASSERT_EQ(commands.Search(boxes), Outcome::kDone);
+  EXPECT_LT(session.report.RowCount() - 1, counts.kinds[static_cast<std::size_t>(EventKind::kAlarm)]);
 }
 
 }  // namespace

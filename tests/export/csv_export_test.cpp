@@ -40,9 +40,14 @@ Record ExpectedRecord(const JournalTable& table, int r) {
     period = std::regex_replace(period, std::regex(" *!!!$"), "");
     return {std::to_string(r), "", "", "ВОЗМОЖНА ПОТЕРЯ СОБЫТИЙ ЗА ПЕРИОД " + period, "", "", ""};
   }
+  // Every cell without the blanks at its end, as in every CSV of the
+  // program; blanks before its text stay.
   Record record = {std::to_string(r)};
-  for (int c = kDateColumn; c <= kSourceColumn; ++c)
+  for (int c = kDateColumn; c <= kSourceColumn; ++c) {
     record.push_back(ToUtf8(table.Cell(c, r)));
+    while (!record.back().empty() && record.back().back() == ' ')
+      record.back().pop_back();
+  }
   // "dd.mm.yy" gains the century; nothing else changes.
   const std::string& date = record[1];
   const auto digits_at = [&](std::initializer_list<std::size_t> at) {
@@ -90,7 +95,9 @@ TEST(CsvExport, AwkwardCellsReadBackAsTheTableHasThem) {
       {"quotes in a cell", {"14.12.07R09:30:15RТревогаRраздел №2(\"Офис\")RНет связи:R\"R"}},
       {"quotes and separators", {"14.12.07R09:30:15R;\";\"R\"\"R;R;;R"}},
       {"empty cells", {"RRRRRR", "14.12.07R09:30:15RRRRR"}},
-      {"blanks kept", {"14.12.07R09:30:15RНеисправность R раздел R  RR"}},
+      {"final blanks dropped", {"14.12.07R09:30:15RНеисправность R раздел R  RR",
+                                "14.12.07R09:30:15RНеисправность Rраздел №4 R RРПД №5 R"}},
+      {"final blanks dropped in a quoted cell", {"14.12.07R09:30:15R;a; R\"b\"  R R;RR"}},
       {"dates not written dd.mm.yy stay as they are",
        {"1.3.07R09:30:15RВзятRRRR", "31.12.2007R1RВзятRRRR", "ab.cd.efRxRRRRR"}},
       {"lost-events marker between events",
@@ -108,7 +115,8 @@ TEST(CsvExport, AwkwardCellsReadBackAsTheTableHasThem) {
 
 TEST(CsvExport, BytesOfTheFile) {
   const JournalTable table = test::TableOfUtf8Lines({"14.12.07R09:30:15RВзятRраздел №1(a;b)Rпо коду №5RпультR",
-                                      "05.04.08R12:30:00RСнятR\"x\"RRR"});
+                                      "05.04.08R12:30:00RСнятR\"x\"RRR",
+                                      "05.04.08R12:30:00RНеисправность Rраздел №4 R RРПД №1R"});
   test::TempDir dir;
   WriteCsvFile(dir / "out.csv", table);
   EXPECT_EQ(ReadFileBytes(dir / "out.csv"),
@@ -116,7 +124,8 @@ TEST(CsvExport, BytesOfTheFile) {
                 "№;Дата;Время;Событие;Область события;Детализация события;Источник "
                 "события\r\n"
                 "1;14.12.2007;09:30:15;Взят;\"раздел №1(a;b)\";по коду №5;пульт\r\n"
-                "2;05.04.2008;12:30:00;Снят;\"\"\"x\"\"\";;\r\n");
+                "2;05.04.2008;12:30:00;Снят;\"\"\"x\"\"\";;\r\n"
+                "3;05.04.2008;12:30:00;Неисправность;раздел №4;;РПД №1\r\n");
 }
 
 TEST(CsvExport, LineEndAndNonAsciiBytesInsideCells) {

@@ -191,17 +191,28 @@ TEST(EventStats, TablesForTheTerminal) {
       Line("03.03.07", "Взят", "раздел №1"),
       " R!!!RВОЗМОЖНАRПОТЕРЯ СОБЫТИЙRЗА ПЕРИОДR1-2 дн.    !!!R",
   }));
-  EXPECT_EQ(ToUtf8(StatisticsTable(stats, StatisticsView::kByKind, true)),
+  // The one CSV form: byte-order mark, ";" and CR LF, as the export's.
+  ByteOutput csv;
+  AppendStatisticsCsv(csv, stats, StatisticsView::kByKind);
+  EXPECT_EQ(csv.Text(),
+            "\xEF\xBB\xBF"
             "Вид событий;Тревоги и пожары;Неисправности;Взятия и снятия;Восстановления;Прочие;"
-            "Всего\n"
-            "Тревоги и пожары;1;0;0;0;0;1\n"
-            "Неисправности;0;0;0;0;0;0\n"
-            "Взятия и снятия;0;0;1;0;0;1\n"
-            "Восстановления;0;0;0;0;0;0\n"
-            "Прочие;0;0;0;0;0;0\n"
-            "Всего;1;0;1;0;0;2\n"
-            "Без даты;1\n");
-  const std::string by_day = ToUtf8(StatisticsTable(stats, StatisticsView::kByDay, false));
+            "Всего\r\n"
+            "Тревоги и пожары;1;0;0;0;0;1\r\n"
+            "Неисправности;0;0;0;0;0;0\r\n"
+            "Взятия и снятия;0;0;1;0;0;1\r\n"
+            "Восстановления;0;0;0;0;0;0\r\n"
+            "Прочие;0;0;0;0;0;0\r\n"
+            "Всего;1;0;1;0;0;2\r\n"
+            "Без даты;1\r\n");
+  // The table by kind says which event texts each kind gathers.
+  const std::string by_kind = ToUtf8(StatisticsTable(stats, StatisticsView::kByKind));
+  EXPECT_NE(by_kind.find("\n  Тревоги и пожары: «Тревога», «Пожар»\n"), std::string::npos)
+      << by_kind;
+  EXPECT_NE(by_kind.find("\n  Прочие: «Включение питания:», «Внимание» и любой другой\n"),
+            std::string::npos)
+      << by_kind;
+  const std::string by_day = ToUtf8(StatisticsTable(stats, StatisticsView::kByDay));
   const std::string header =
       "Дата        Тревоги и пожары  Неисправности  Взятия и снятия  Восстановления  Прочие  "
       "Всего\n";

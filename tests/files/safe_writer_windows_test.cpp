@@ -8,6 +8,7 @@
 #include "files/line_io.hpp"
 #include "base/error.hpp"
 #include "base/platform.hpp"
+#include "base/text.hpp"
 #include "files/safe_writer_windows.hpp"
 #include "support/test_support.hpp"
 
@@ -20,12 +21,13 @@ namespace fs = std::filesystem;
 std::vector<std::string> calls;
 std::vector<std::wstring> created;
 std::string failing;
+DWORD failing_code = ERROR_WRITE_FAULT;
 
 bool Fails(const char* call) {
   calls.push_back(call);
   if (failing != call)
     return false;
-  ::SetLastError(ERROR_WRITE_FAULT);
+  ::SetLastError(failing_code);
   return true;
 }
 
@@ -63,6 +65,7 @@ class SafeWriterOnWindows : public ::testing::Test {
     calls.clear();
     created.clear();
     failing.clear();
+    failing_code = ERROR_WRITE_FAULT;
   }
   void TearDown() override { SafeWriterCalls() = saved_; }
 
@@ -110,6 +113,41 @@ TEST_F(SafeWriterOnWindows, AFailedStepKeepsThePreviousFileAndLeavesNoTemporaryF
     EXPECT_THROW(WriteLines(target_, {"new"}), ErrorReport) << step;
     EXPECT_EQ(ReadFileBytes(target_), "old\r\n") << step;
     EXPECT_EQ(Names(), std::vector<std::string>{"Журнал.mes"}) << step;
+  }
+}
+
+// The message names the file and the reason the failed call gave, in
+// Russian; a code without words of the program's own gets the system's.
+TEST_F(SafeWriterOnWindows, TheMessageSaysWhyTheSystemRefused) {
+  struct Case {
+    const char* step;
+    DWORD code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"write", ERROR_DISK_FULL, "диск заполнен"},
+      {"write", ERROR_HANDLE_DISK_FULL, "диск заполнен"},
+      {"create new", ERROR_ACCESS_DENIED, "доступ запрещен"},
+      {"create new", ERROR_WRITE_PROTECT, "носитель только для чтения"},
+      {"create new", ERROR_FILENAME_EXCED_RANGE, "слишком длинное имя файла"},
+      {"create new", ERROR_SHARING_VIOLATION, "файл занят другой программой"},
+      {"replace, written through", ERROR_ACCESS_DENIED, "доступ запрещен"},
+      {"flush", ERROR_WRITE_FAULT, "системная ошибка 29"},
+  };
+  for (const Case& c : cases) {
+    failing = c.step;
+    failing_code = c.code;
+    try {
+      WriteLines(target_, {"new"});
+      ADD_FAILURE() << c.step;
+    } catch (const ErrorReport& e) {
+      const std::string shown = ToUtf8(e.Text());
+      const std::string start =
+          "Ошибка: не удается записать файл \"" + Utf8FromPath(target_) + "\" - " + c.reason;
+      EXPECT_EQ(shown.substr(0, start.size()), start) << c.step;
+      EXPECT_EQ(shown.back(), '.') << shown;
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{}) << c.step;
   }
 }
 

@@ -34,10 +34,11 @@ TEST(Settings, WriteFailuresOnAFailingDisk) {
       outcome.failures = "the new values are not in effect\n";
     return outcome;
   };
-  // The message is the program's own fixed text; the file is always
-  // Settings.set in the start-up folder.
-  scenario.names = [](const std::string& shown, const std::string&) {
-    return shown == SettingsNotSavedMessage();
+  // The program's own fixed text, then the error report naming the file
+  // with its reason on a line of its own.
+  scenario.names = [](const std::string& shown, const std::string& file) {
+    const std::string first = SettingsNotSavedMessage() + "\n";
+    return shown.rfind(first, 0) == 0 && shown.find(file + "\" - ") != std::string::npos;
   };
   test::ExpectSafeUnderDiskFaults(scenario);
 }

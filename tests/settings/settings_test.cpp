@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.hpp"
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "support/test_support.hpp"
@@ -184,7 +185,11 @@ TEST(Settings, WriteFailureKeepsTheNewValues) {
   state.settings_dir = dir.path();
   SettingsDialogModel dialog(state);
   dialog.SetDaysText("12");
-  EXPECT_EQ(dialog.Confirm(), SettingsNotSavedMessage());
+  // The program's message, then which file and why on a line of its own.
+  EXPECT_EQ(dialog.Confirm(), SettingsNotSavedMessage() + "\n" +
+                                  Ru("Ошибка: не удается записать файл \"") +
+                                  PathText(dir / "Settings.set") +
+                                  Ru("\" - под этим именем на диске папка, а не файл."));
   EXPECT_EQ(dialog.ArchiveDays(), 12);
   EXPECT_EQ(dialog.DaysText(), "12");
   EXPECT_EQ(SettingsNotSavedMessage(),

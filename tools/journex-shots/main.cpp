@@ -122,6 +122,13 @@ int main(int argc, char** argv) {
   QTest::qWait(300);
   if (auto* statistics = window.findChild<QWidget*>(QStringLiteral("StatisticsWindow"))) {
     Save(QStringLiteral("statistics.png"), statistics);
+    // By partition, chosen with the keyboard: the view list, one step down.
+    if (auto* view = statistics->findChild<QComboBox*>(QStringLiteral("StatisticsView"))) {
+      view->setFocus();
+      QTest::keyClick(view, Qt::Key_Down);
+      QTest::qWait(200);
+      Save(QStringLiteral("statistics-partitions.png"), statistics);
+    }
     statistics->close();
   }
 
