@@ -484,8 +484,8 @@ JournalTable SiteCommands::HistoryTable(SiteId site) {
   return table;
 }
 
-Outcome SiteCommands::Search(const std::vector<std::string>& names, FilterCriteria criteria,
-                             Found& found) {
+Outcome SiteCommands::Search(const std::vector<std::string>& names,
+                             const std::optional<FilterCriteria>& criteria, Found& found) {
   return Guarded([&] {
     found = Found{};
     auto text = std::make_shared<LargeText>();
@@ -495,13 +495,17 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names, FilterCriter
       if (IsJournalEmpty(history))
         continue;
       JournalTable report;
-      FilterCriteria used = criteria;
-      FilterJournal(history, used, report);
-      if (IsEmptySearchResult(report))
-        continue;
+      const JournalTable* admitted = &history;
+      if (criteria) {
+        FilterCriteria used = *criteria;
+        FilterJournal(history, used, report);
+        if (IsEmptySearchResult(report))
+          continue;
+        admitted = &report;
+      }
       found.sites.push_back(site.fields.name);
-      for (int r = 1; r < report.RowCount(); ++r) {
-        text->append(report.EventLine(r));
+      for (int r = 1; r < admitted->RowCount(); ++r) {
+        text->append(admitted->EventLine(r));
         text->append("\r\n");
         found.site_of.push_back(found.sites.size() - 1);
         ++count;
@@ -554,9 +558,9 @@ Outcome SiteCommands::WriteFound(const Found& found, const fs::path& path) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext != ".csv") {
-      const fs::path report = SaveTableWithReport(found.table, path, SaveSelectedReportStyle(),
-                                                  session_.settings.ReportAsDoc());
-      dialogs_.Status(WrittenToStatus(report));
+      // The journal file alone, as the selection's journal file is written.
+      WriteJournalFile(path, found.table);
+      dialogs_.Status(WrittenToStatus(path));
       return Outcome::kDone;
     }
     // CSV as the export writes it, with the site's name in a first column.

@@ -69,15 +69,18 @@ class SiteCommands {
   Outcome Remove(std::string_view site);
 
   // A search with `criteria` over the sites named (every site when none):
-  // the admitted lines in site order, each with its site's name.
+  // the admitted lines in site order, each with its site's name; every
+  // line without criteria.
   struct Found {
     std::vector<std::string> sites;       // UTF-8 names, in order
     std::vector<std::size_t> site_of;     // per admitted row, its index in `sites`
     JournalTable table;                   // the admitted rows, as a report table
   };
-  Outcome Search(const std::vector<std::string>& sites, FilterCriteria criteria, Found& found);
-  // The found rows as Save selected writes them (the journal file and its
-  // report beside it), or as CSV with the site's name in a first column.
+  Outcome Search(const std::vector<std::string>& sites,
+                 const std::optional<FilterCriteria>& criteria, Found& found);
+  // The found rows as a journal file (the bytes Save selected writes for
+  // them), or, for a name ending in ".csv", as CSV with the site's name in
+  // a first column.
   Outcome WriteFound(const Found& found, const std::filesystem::path& path);
 
   // Counts per site.

@@ -7,7 +7,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -59,27 +58,26 @@ std::string DefaultBookPath() {
 #else
   std::string base = Environment("XDG_DATA_HOME");
   if (base.empty() || base[0] != '/') {
-    std::string home = Environment("HOME");
-    if (home.empty()) {
-      if (const passwd* pw = getpwuid(getuid()))
-        home = pw->pw_dir;
-    }
-    base = home + "/.local/share";
+    base = Environment("HOME") + "/.local/share";
   }
   return base + "/journex/sites.db";
 #endif
+}
+
+std::string ChosenBookLocation(std::string_view given) {
+  if (!given.empty())
+    return std::string(given);
+  const std::string variable = Environment("JOURNEX_DB");
+  return variable.empty() ? DefaultBookPath() : variable;
 }
 
 std::string CurrentUserName() {
 #ifdef _WIN32
   return Environment("USERNAME");
 #else
-  std::string name = Environment("USER");
-  if (name.empty()) {
-    if (const passwd* pw = getpwuid(getuid()))
-      name = pw->pw_name;
-  }
-  return name;
+  // (A statically linked program looks up no user database.)
+  const std::string name = Environment("USER");
+  return name.empty() ? Environment("LOGNAME") : name;
 #endif
 }
 

@@ -170,6 +170,9 @@ std::int32_t EventDayNumber(std::string_view line);
 
 // The book's default place and the current user and machine, UTF-8.
 std::string DefaultBookPath();
+// The book to use: `given` (--db) when not empty, else the JOURNEX_DB
+// variable's, else the default place.
+std::string ChosenBookLocation(std::string_view given);
 std::string CurrentUserName();
 std::string CurrentMachineName();
 // Now, "YYYY-MM-DD hh:mm:ss" UTC.
