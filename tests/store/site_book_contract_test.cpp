@@ -16,7 +16,7 @@ namespace {
 
 using test::BookBackend;
 
-class BookContract : public testing::TestWithParam<BookBackend> {
+class BookContract : public ::testing::TestWithParam<BookBackend> {
  protected:
   void SetUp() override {
     place_ = GetParam().make();
@@ -334,7 +334,7 @@ TEST_P(BookContract, WritersOnOneBookWaitForEachOtherAndLoseNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BookContract, testing::ValuesIn(test::BookBackends()),
+INSTANTIATE_TEST_SUITE_P(Backends, BookContract, ::testing::ValuesIn(test::BookBackends()),
                          test::BackendName);
 
 }  // namespace
