@@ -112,8 +112,11 @@ std::string LostEventsText(const JournalTable& table, int row) {
   return text;
 }
 
-void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgress& progress) {
+void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgress& progress,
+                   const CsvFirstColumn* first) {
   CsvWriter csv(out);
+  if (first != nullptr)
+    csv.Utf8Cell(first->header);
   for (const std::string& name : CsvColumnNames())
     csv.Utf8Cell(name);
   csv.EndRow();
@@ -129,9 +132,14 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
     const std::string_view line = table.EventLine(r);
     // Number, six cells, separators, quotes and line end: room for all.
     // Grown, never shrunk: a row is written over what the last one left.
-    if (row.size() < 3 * line.size() + 96)
-      row.resize(2 * (3 * line.size() + 96));
+    const std::string_view lead = first != nullptr ? first->cell(r) : std::string_view();
+    if (row.size() < 3 * (line.size() + lead.size()) + 96)
+      row.resize(2 * (3 * (line.size() + lead.size()) + 96));
     char* at = row.data();
+    if (first != nullptr) {
+      at = CsvWriter::PutCell(at, lead);
+      *at++ = kCsvSeparator;
+    }
     char digits[16];
     int count = 0;
     for (int v = r; v != 0; v /= 10)
@@ -141,8 +149,8 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
     if (line.size() >= 2 && IsLostEventsMarker(line)) {
       const std::string text = LostEventsText(table, r);
       const std::ptrdiff_t written = at - row.data();
-      if (row.size() < 3 * line.size() + 3 * text.size() + 96)
-        row.resize(2 * (3 * line.size() + 3 * text.size() + 96));
+      if (row.size() < 3 * (line.size() + lead.size() + text.size()) + 96)
+        row.resize(2 * (3 * (line.size() + lead.size() + text.size()) + 96));
       at = row.data() + written;
       at = std::copy_n(";;;", 3, at);
       at = CsvWriter::PutCell(at, text);
@@ -189,8 +197,8 @@ void AppendCsvText(ByteOutput& out, const JournalTable& table, const ExportProgr
 }
 
 void WriteCsvFile(const std::filesystem::path& path, const JournalTable& table,
-                  const ExportProgress& progress) {
-  WriteFileSafely(path, [&](ByteOutput& out) { AppendCsvText(out, table, progress); });
+                  const ExportProgress& progress, const CsvFirstColumn* first) {
+  WriteFileSafely(path, [&](ByteOutput& out) { AppendCsvText(out, table, progress, first); });
 }
 
 std::string CsvExportDialogTitle() {

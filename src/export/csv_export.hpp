@@ -34,13 +34,21 @@ std::string LostEventsText(const JournalTable& table, int row);
 // Called with the share of rows written, 0 to 100, as it grows.
 using ExportProgress = std::function<void(int percent)>;
 
+// A column before the number: its header (UTF-8) and each row's cell
+// (Windows-1251), e.g. the site of every event of a search over sites.
+struct CsvFirstColumn {
+  std::string header;
+  std::function<std::string_view(int row)> cell;
+};
+
 // The whole CSV text of rows 1 to RowCount - 1 (the rows a journal file of
-// the table holds), numbered 1 to n.
+// the table holds), numbered 1 to n, after the first column when one is
+// given.
 void AppendCsvText(ByteOutput& out, const JournalTable& table,
-                   const ExportProgress& progress = {});
+                   const ExportProgress& progress = {}, const CsvFirstColumn* first = nullptr);
 // Writes it through the safe writer.
 void WriteCsvFile(const std::filesystem::path& path, const JournalTable& table,
-                  const ExportProgress& progress = {});
+                  const ExportProgress& progress = {}, const CsvFirstColumn* first = nullptr);
 
 // Texts of the export commands (Windows-1251).
 std::string CsvExportDialogTitle();  // "Экспорт в CSV"

@@ -249,4 +249,26 @@ void AppendStatisticsCsv(ByteOutput& out, const EventStatistics& stats, Statisti
   }
 }
 
+void AppendStatisticsCsv(ByteOutput& out, const std::vector<NamedStatistics>& tables,
+                         std::string_view first_header, StatisticsView view) {
+  CsvWriter csv(out);
+  bool header = true;
+  for (const NamedStatistics& table : tables) {
+    const std::vector<std::vector<std::string>> cells = StatisticsCells(*table.stats, view);
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+      if (r == 0 && !header)
+        continue;
+      csv.Cell(r == 0 ? first_header : std::string_view(table.name));
+      for (const std::string& cell : cells[r])
+        csv.Cell(cell);
+      csv.EndRow();
+    }
+    header = false;
+    if (table.stats->undated != 0) {
+      csv.Cell(table.name).Cell(Ru("Без даты")).Number(table.stats->undated);
+      csv.EndRow();
+    }
+  }
+}
+
 }  // namespace journex

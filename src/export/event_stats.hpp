@@ -61,6 +61,15 @@ enum class StatisticsView { kByDay, kByPartition, kByKind };
 std::string StatisticsTable(const EventStatistics& stats, StatisticsView view);
 // The same table as CSV, in the program's one CSV form (csv_writer.hpp).
 void AppendStatisticsCsv(ByteOutput& out, const EventStatistics& stats, StatisticsView view);
+// Several such tables in one CSV under one header row, each row after a
+// first cell that names its table (a site, Windows-1251), the header's
+// first cell being `first_header`.
+struct NamedStatistics {
+  std::string name;
+  const EventStatistics* stats = nullptr;
+};
+void AppendStatisticsCsv(ByteOutput& out, const std::vector<NamedStatistics>& tables,
+                         std::string_view first_header, StatisticsView view);
 // Which event texts each kind gathers, a line per kind (Windows-1251).
 std::string KindsLegend();
 

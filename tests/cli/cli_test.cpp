@@ -241,7 +241,7 @@ TEST(CliUsage, EveryUsageErrorInRussian) {
 TEST(CliUsage, HelpAndAFileThatIsNoJournal) {
   const Result help = Cli({"stats", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("Вызов: journex-cli stats [ПАРАМЕТРЫ] journal"), std::string::npos)
+  EXPECT_NE(help.output.find("Вызов: journex-cli stats [ПАРАМЕТРЫ] [journal]"), std::string::npos)
       << help.output;
   EXPECT_NE(help.output.find("  -h,--help                   Показать эту справку и выйти"),
             std::string::npos)
