@@ -6,7 +6,13 @@ namespace journex {
 
 TransferResult ReceiveJournalThrough(const PortOpener& open, const PortSettings& settings,
                                      JournalImage& image, const TransferControl& control) {
-  PortOpening opening = open(settings);
+  PortSettings asked = settings;
+  if (!asked.cancelled)
+    asked.cancelled = control.cancelled;
+  PortOpening opening = open(asked);
+  // Opening a network port stops at once when the transfer is cancelled.
+  if (!opening.port && control.cancelled && control.cancelled())
+    return {.outcome = TransferOutcome::kCancelled};
   if (!opening.port)
     return PortNotOpened(ToCp1251(settings.device), opening.cause == PortOpenCause::kNone
                                                         ? PortOpenCause::kOther
