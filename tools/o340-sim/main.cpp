@@ -52,6 +52,7 @@ struct Options {
   unsigned give_up_s = 100;
   unsigned linger_ms = 1000;
   std::optional<unsigned> packets;
+  std::optional<unsigned> hang_up_after;
   o340::PanelFaults faults;
   std::optional<std::uint32_t> fault_seed;
   std::vector<std::string> line_fault_kinds;
@@ -185,6 +186,11 @@ class Simulator {
       if (session_.PacketsAcknowledged() != acknowledged) {
         acknowledged = session_.PacketsAcknowledged();
         last_progress = now;
+        if (options_.hang_up_after && acknowledged >= *options_.hang_up_after) {
+          ::close(line_.fd);  // the connection ends as a cut network would end it
+          Report("hung up");
+          return 0;
+        }
       }
       if (!head_ && now >= milliseconds(options_.start_delay_ms) && session_.HasByte()) {
         // A byte queued behind the previous one follows it without a gap.
@@ -325,6 +331,8 @@ int main(int argc, char** argv) {
   app.add_option("--silent-after", options.faults.silent_after,
                  "Fault: fall silent after K packets have been acknowledged");
   app.add_flag("--silent", options.faults.silent, "Fault: never send anything");
+  app.add_option("--hang-up-after", options.hang_up_after,
+                 "Fault: close the line (a connection ends) after K packets have been acknowledged");
   app.add_option("--line-faults", options.faults.line_fault_rate,
                  "Fault: a noisy line, both ways; each byte meets a fault with this chance")
       ->check(CLI::Range(0.0, 1.0));

@@ -52,8 +52,6 @@ void TelnetComPortCodec::Encode(std::uint8_t byte, Bytes& out) const {
   out.push_back(byte);
   if (byte == kIac)
     out.push_back(kIac);
-  else if (byte == '\r' && our_binary_ != Option::kYes)
-    out.push_back(0);
 }
 
 TelnetComPortCodec::Option& TelnetComPortCodec::Ours(std::uint8_t option) {
@@ -155,16 +153,12 @@ void TelnetComPortCodec::Receive(const std::uint8_t* bytes, std::size_t size,
         if (byte == kIac) {
           state_ = State::kIac;
         } else {
-          // A CR from a side that is not binary comes as CR NUL.
-          if (!(byte == 0 && after_cr_ && their_binary_ != Option::kYes))
-            data.push_back(byte);
-          after_cr_ = byte == '\r';
+          data.push_back(byte);
         }
         break;
       case State::kIac:
         if (byte == kIac) {
           data.push_back(kIac);
-          after_cr_ = false;
           state_ = State::kData;
         } else if (byte == kSb) {
           sb_.clear();

@@ -54,8 +54,9 @@ class TelnetComPortCodec {
   // as soon as the server agrees to the option (from Receive).
   Bytes Greeting();
 
-  // `byte` as it is sent: 0xFF doubled; a CR followed by NUL while the
-  // client's side is not binary.
+  // `byte` as it is sent: 0xFF doubled. The line's bytes go as they are
+  // otherwise (binary transmission is asked for both ways; a server that
+  // does not take it still gets them unchanged, as serial servers expect).
   void Encode(std::uint8_t byte, Bytes& out) const;
 
   // Asks the server to drop what waits in both directions of its line.
@@ -97,7 +98,6 @@ class TelnetComPortCodec {
   State state_ = State::kData;
   std::uint8_t verb_ = 0;
   std::vector<std::uint8_t> sb_;
-  bool after_cr_ = false;
 };
 
 }  // namespace journex
