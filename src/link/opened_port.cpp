@@ -10,8 +10,10 @@ TransferResult ReceiveJournalThrough(const PortOpener& open, const PortSettings&
   if (!asked.cancelled)
     asked.cancelled = control.cancelled;
   PortOpening opening = open(asked);
-  // Opening a network port stops at once when the transfer is cancelled.
-  if (!opening.port && control.cancelled && control.cancelled())
+  // An opener that gave up without a cause (a network port's connection
+  // being made) did so because the transfer was cancelled.
+  if (!opening.port && opening.cause == PortOpenCause::kNone && asked.cancelled &&
+      asked.cancelled())
     return {.outcome = TransferOutcome::kCancelled};
   if (!opening.port)
     return PortNotOpened(ToCp1251(settings.device), opening.cause == PortOpenCause::kNone

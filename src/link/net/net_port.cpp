@@ -210,14 +210,17 @@ PortOpening OpenNetworkPort(const PortSettings& settings, const NetworkPortTimes
     return failed(PortOpenCause::kBadAddress);
   TcpConnection connection =
       ConnectTcp(address->host, address->port, times.connect, settings.cancelled);
+  // Given up because the transfer was cancelled: no cause to tell.
   if (!connection.socket)
-    return failed(CauseOfConnectFailure(connection.failure));
+    return failed(connection.failure == ConnectFailure::kCancelled
+                      ? PortOpenCause::kNone
+                      : CauseOfConnectFailure(connection.failure));
   auto port = std::make_unique<NetworkPort>(std::move(connection.socket), address->protocol,
                                             settings.baud, settings.cancelled);
   port->SetPurgeWait(times.purge_confirmation);
   const PortOpenCause cause = port->SetUp(settings.baud, times);
   if (cause != PortOpenCause::kNone)
-    return failed(cause);
+    return failed(settings.cancelled && settings.cancelled() ? PortOpenCause::kNone : cause);
   return {.port = std::move(port), .cause = PortOpenCause::kNone};
 }
 
