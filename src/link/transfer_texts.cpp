@@ -63,7 +63,7 @@ std::string PortNotOpenedText(const TransferResult& result) {
       reason = "узел сети не ответил на соединение";
       break;
     case PortOpenCause::kClosedAtOnce:
-      reason = "сервер сразу закрыл соединение (порт занят другим клиентом)";
+      reason = "сервер сразу закрыл соединение (порт занят другим клиентом или не открылся)";
       break;
     case PortOpenCause::kSpeedRefused:
       reason = "сервер не установил скорость порта";
