@@ -1,4 +1,4 @@
-// journex-cli read --port DEVICE [--speed 1200|4800] -o OUT.mes [--txt|--doc]
+// journex-cli read --port DEVICE|ADDRESS [--speed 1200|4800] -o OUT.mes [--txt|--doc]
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <memory>
@@ -69,7 +69,9 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
       "Read the journal from the panel over a serial port, then save it as Save all does "
       "(the journal file and its report beside it)");
   cmd->add_option("--port", options->port,
-                  "Serial port: \"com N\", or a device path (/dev/ttyUSB0, a pseudo-terminal, ...)")
+                  "Serial port: \"com N\", a device path (/dev/ttyUSB0, a pseudo-terminal, ...), "
+                  "or a port behind a serial device server or ser2net: socket://HOST:PORT (raw "
+                  "TCP) or rfc2217://HOST:PORT (Telnet, the program sets the remote line up)")
       ->required();
   cmd->add_option("--speed", options->speed, "Line speed in baud")
       ->check(CLI::IsMember({1200, 4800}));
@@ -77,6 +79,13 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
   auto* txt = cmd->add_flag("--txt", options->txt, "Give the report the extension .txt");
   auto* doc = cmd->add_flag("--doc", options->doc, "Give the report the extension .doc (default)");
   txt->excludes(doc);
+  cmd->footer(
+      "Through the network: HOST is a name, an IPv4 address or an IPv6 address in brackets\n"
+      "([::1]); the connection is given up after 5 s. Neither raw TCP nor RFC 2217\n"
+      "authenticates or encrypts anything: keep such ports inside a VPN, or reach them\n"
+      "through an SSH tunnel, for example\n"
+      "  ssh -N -L 4001:127.0.0.1:4001 user@site-gateway\n"
+      "  journex-cli read --port rfc2217://127.0.0.1:4001 --speed 4800 -o journal.mes");
   cmd->callback([options, &exit_code] { exit_code = RunRead(*options); });
 }
 
