@@ -197,6 +197,33 @@ TEST(NetworkPortOpening, SettingsTheServerLeavesUnconfirmedDoNotStopTheRead) {
   EXPECT_LT(Clock::now() - again, 500ms);
 }
 
+// What the serial adapters' opening contract asks of a device, asked of a
+// connection: the line settles for 300 ms, a far end that has gone gives
+// no byte and never waits, and the next user gets the line.
+TEST(NetworkPortOpening, SettlesAndAFarEndThatHasGoneGivesNoByteAtOnce) {
+  for (const char* scheme : {"socket", "rfc2217"}) {
+    SCOPED_TRACE(scheme);
+    test::TcpFarEnd far_end(std::string(scheme) == "rfc2217");
+    for (int user = 0; user < 2; ++user) {
+      const Clock::time_point start = Clock::now();
+      const PortOpening opening = OpenNetworkPort({.device = far_end.Address(scheme)});
+      EXPECT_GE(Clock::now() - start, 300ms);
+      ASSERT_NE(opening.port, nullptr);
+      ASSERT_TRUE(far_end.Accept());
+      ASSERT_TRUE(far_end.Write({static_cast<std::uint8_t>(0x30 + user)}));
+      EXPECT_EQ(opening.port->ReceiveByte(), 0x30 + user);
+      far_end.Close();
+      std::this_thread::sleep_for(20ms);
+      for (int i = 0; i < 3; ++i) {
+        const Clock::time_point receive = Clock::now();
+        EXPECT_EQ(opening.port->ReceiveByte(), std::nullopt);
+        opening.port->SendByte(0x24);
+        EXPECT_LT(Clock::now() - receive, 20ms);
+      }
+    }
+  }
+}
+
 TEST(NetworkPortTransfer, AConnectionLostDuringTheTransferEndsItIncompleteAtOnce) {
   test::TempDir dir;
   test::Process sim({O340_SIM, "--listen", "127.0.0.1:0", "--baud", "115200", "--events", "300",
