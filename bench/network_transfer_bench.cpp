@@ -4,7 +4,9 @@
 // the bytes that crossed the line take on the wire (10 bits a byte). Then
 // the same raw transfer through a proxy that holds every byte back by a
 // fixed delay in each direction, as a slow network would: what the
-// transfer then takes, and how it ends.
+// transfer then takes, and how it ends. ser2net runs with its default
+// character delay (it gathers up to 64 bytes while they keep coming) or
+// with `chardelay: false` (each byte passed on as it comes).
 //
 // Arguments after the benchmark's own: none. Needs ser2net on the path.
 #include <arpa/inet.h>
@@ -98,7 +100,8 @@ Simulator StartSimulator(long baud) {
     throw std::runtime_error("pipe");
   Simulator sim;
   sim.pid = Spawn({O340_SIM, "--pty", "--baud", std::to_string(baud), "--events", kEvents,
-                   "--seed", "7", "--start-delay-ms", "1500", "--linger-ms", "300", "-q"},
+                   "--seed", "7", "--start-delay-ms", "1500", "--linger-ms", "300",
+                   "--give-up-s", "20", "-q"},
                   out[1]);
   ::close(out[1]);
   char c;
@@ -149,12 +152,13 @@ struct Ser2net {
   }
 };
 
-std::unique_ptr<Ser2net> StartSer2net(const std::string& device, long baud) {
+std::unique_ptr<Ser2net> StartSer2net(const std::string& device, long baud, bool chardelay) {
   auto server = std::make_unique<Ser2net>();
   server->raw = FreePort();
   server->telnet = FreePort();
   server->config = "/tmp/journex-bench-ser2net-" + std::to_string(::getpid()) + ".yaml";
-  const std::string line = device + "," + std::to_string(baud) + "n81,local";
+  const std::string line = device + "," + std::to_string(baud) + "n81,local" +
+                           (chardelay ? "" : "\n  options:\n    chardelay: false");
   std::ofstream(server->config) << "connection: &raw\n  accepter: tcp,127.0.0.1," << server->raw
                                 << "\n  connector: serialdev," << line
                                 << "\nconnection: &telnet\n  accepter: telnet(rfc2217),tcp,"
@@ -278,14 +282,16 @@ const char* OutcomeName(journex::TransferOutcome outcome) {
 
 // range(0): 0 raw through ser2net, 1 RFC 2217 through ser2net, 2 raw
 // through ser2net behind the delaying proxy; range(1): baud; range(2):
-// the proxy's delay in milliseconds.
+// the proxy's delay in milliseconds; range(3): 1 for ser2net's default
+// character delay, 0 for none.
 void BM_NetworkTransfer(benchmark::State& state) {
   const long kind = state.range(0);
   const long baud = state.range(1);
   const auto delay = std::chrono::milliseconds(state.range(2));
+  const bool chardelay = state.range(3) != 0;
   for (auto _ : state) {
     const Simulator sim = StartSimulator(baud);
-    const std::unique_ptr<Ser2net> server = StartSer2net(sim.device, baud);
+    const std::unique_ptr<Ser2net> server = StartSer2net(sim.device, baud, chardelay);
     std::optional<DelayingProxy> proxy;
     if (kind == 2)
       proxy.emplace(server->raw, delay);
@@ -318,9 +324,10 @@ void BM_NetworkTransfer(benchmark::State& state) {
     state.SetIterationTime(std::max(elapsed, 1e-3));
     state.counters["elapsed/wire"] = wire > 0 ? elapsed / wire : 0;
     state.counters["packets"] = result.packets;
-    std::printf("%-8s %5ld baud, delay %3ld ms: %s, %u packets, %ld bytes, %ld receives timed "
+    std::printf("%-8s %5ld baud, %-13s delay %3ld ms: %s, %u packets, %ld bytes, %ld receives timed "
                 "out, wire %.3f s, elapsed %.3f s (from the start %.3f s), elapsed/wire %.4f\n",
                 kind == 0 ? "raw" : kind == 1 ? "rfc2217" : "proxied", baud,
+                chardelay ? "chardelay on," : "chardelay off,",
                 static_cast<long>(delay.count()), OutcomeName(result.outcome), result.packets,
                 received + sent, timeouts, wire, elapsed, total, wire > 0 ? elapsed / wire : 0);
     std::fflush(stdout);
@@ -328,12 +335,14 @@ void BM_NetworkTransfer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NetworkTransfer)
-    ->Args({0, 1200, 0})
-    ->Args({1, 1200, 0})
-    ->Args({2, 4800, 50})
-    ->Args({2, 4800, 200})
-    ->Args({2, 1200, 50})
-    ->Args({2, 1200, 200})
+    ->Args({0, 1200, 0, 1})
+    ->Args({1, 1200, 0, 1})
+    ->Args({0, 4800, 0, 1})
+    ->Args({1, 4800, 0, 0})
+    ->Args({2, 4800, 50, 0})
+    ->Args({2, 4800, 200, 0})
+    ->Args({2, 1200, 50, 0})
+    ->Args({2, 1200, 200, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
