@@ -80,10 +80,11 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
   auto* doc = cmd->add_flag("--doc", options->doc, "Give the report the extension .doc (default)");
   txt->excludes(doc);
   cmd->footer(
-      "Through the network: HOST is a name, an IPv4 address or an IPv6 address in brackets\n"
-      "([::1]); the connection is given up after 5 s. Neither raw TCP nor RFC 2217\n"
-      "authenticates or encrypts anything: keep such ports inside a VPN, or reach them\n"
-      "through an SSH tunnel, for example\n"
+      "Through the network: HOST is a name, an IPv4 address or an IPv6 address in\n"
+      "brackets ([::1]); the connection is given up after 5 s. The server must pass\n"
+      "the panel's bytes on at once (ser2net: chardelay: false; a converter: no\n"
+      "packing delay). Neither raw TCP nor RFC 2217 authenticates or encrypts\n"
+      "anything: keep such ports inside a VPN, or reach them through an SSH tunnel:\n"
       "  ssh -N -L 4001:127.0.0.1:4001 user@site-gateway\n"
       "  journex-cli read --port rfc2217://127.0.0.1:4001 --speed 4800 -o journal.mes");
   cmd->callback([options, &exit_code] { exit_code = RunRead(*options); });
