@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -94,6 +96,10 @@ struct Simulator {
   std::string device;
 };
 
+std::string SentImageFile() {
+  return "/tmp/journex-bench-sent-" + std::to_string(::getpid()) + ".bin";
+}
+
 Simulator StartSimulator(long baud) {
   int out[2];
   if (::pipe(out) != 0)
@@ -101,7 +107,7 @@ Simulator StartSimulator(long baud) {
   Simulator sim;
   sim.pid = Spawn({O340_SIM, "--pty", "--baud", std::to_string(baud), "--events", kEvents,
                    "--seed", "7", "--start-delay-ms", "1500", "--linger-ms", "300",
-                   "--give-up-s", "20", "-q"},
+                   "--give-up-s", "20", "--save-image", SentImageFile(), "-q"},
                   out[1]);
   ::close(out[1]);
   char c;
@@ -320,15 +326,26 @@ void BM_NetworkTransfer(benchmark::State& state) {
     });
     ::kill(sim.pid, SIGTERM);
     ::waitpid(sim.pid, nullptr, 0);
+    // Whether what the transfer stored is the journal the panel sent.
+    std::ifstream sent_file(SentImageFile(), std::ios::binary);
+    const std::string sent_image{std::istreambuf_iterator<char>(sent_file),
+                                 std::istreambuf_iterator<char>()};
+    std::remove(SentImageFile().c_str());
+    const std::size_t stored = std::min<std::size_t>(result.packets * 128, image.size());
+    const bool same = sent_image.size() >= stored &&
+                      std::equal(image.begin(), image.begin() + static_cast<long>(stored),
+                                 reinterpret_cast<const std::uint8_t*>(sent_image.data()));
     const double wire = static_cast<double>(received + sent) * 10.0 / baud;
     state.SetIterationTime(std::max(elapsed, 1e-3));
     state.counters["elapsed/wire"] = wire > 0 ? elapsed / wire : 0;
     state.counters["packets"] = result.packets;
-    std::printf("%-8s %5ld baud, %-13s delay %3ld ms: %s, %u packets, %ld bytes, %ld receives timed "
-                "out, wire %.3f s, elapsed %.3f s (from the start %.3f s), elapsed/wire %.4f\n",
+    std::printf("%-8s %5ld baud, %-13s delay %3ld ms: %s, %u packets%s, %ld bytes, %ld receives "
+                "timed out, wire %.3f s, elapsed %.3f s (from the start %.3f s), elapsed/wire "
+                "%.4f\n",
                 kind == 0 ? "raw" : kind == 1 ? "rfc2217" : "proxied", baud,
                 chardelay ? "chardelay on," : "chardelay off,",
                 static_cast<long>(delay.count()), OutcomeName(result.outcome), result.packets,
+                same ? " as sent" : " NOT as sent",
                 received + sent, timeouts, wire, elapsed, total, wire > 0 ? elapsed / wire : 0);
     std::fflush(stdout);
   }
