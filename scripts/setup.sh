@@ -16,6 +16,8 @@ packages=(
   # interface
   qt6-base-private-dev
   socat
+  # the network port's tests read through it, in front of the simulated panel
+  ser2net
   # the PDF report's test reads it back with pdftotext
   poppler-utils
   # the large-archive benchmark

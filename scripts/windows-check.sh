@@ -13,7 +13,11 @@
 #      same read through the window (journex.exe's own code, driven by its
 #      test), which must fill the table with the decoder's rows and save the
 #      same file;
-#   4. the installer and the portable zip (scripts/package-windows.sh): a
+#   4. journex-cli.exe and the window read through the network from the
+#      Linux side: socket:// from o340-sim --listen, rfc2217:// from ser2net
+#      in front of o340-sim's pseudo-terminal; the same journal file as the
+#      Linux read;
+#   5. the installer and the portable zip (scripts/package-windows.sh): a
 #      silent install, the installed journex.exe started on a virtual X
 #      server showing its main window (its picture is left in the build
 #      folder as windows-main.png: the README's picture of the window on
@@ -298,6 +302,84 @@ if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \] 1 test' "$work/window-read.o
 fi
 cmp "$work/window-read.mes" "$work/linux/архив/С панели.mes" ||
   fail "the window's journal file differs from the Linux read's"
+
+echo "== [${SECONDS} s] journex-cli.exe and journex.exe read through the network"
+# The simulated panel serving TCP itself, and ser2net in front of its
+# pseudo-terminal; the same panel as the COM12 reads, on 127.0.0.1.
+ser2net_pid=""
+trap 'cleanup; [ -n "$ser2net_pid" ] && kill "$ser2net_pid" 2>/dev/null || true' EXIT
+# Starts the simulated panel with `--pty` or `--listen 127.0.0.1:0`; sets
+# sim_line to what it prints (a device or an address).
+start_sim() {
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  "$sim" "$@" --events 300 --ring-start 120 --seed 11 --baud 38400 --quiet >"$fifo" &
+  sim_pid=$!
+  read -r sim_line <"$fifo"
+  rm -f "$fifo"
+}
+# A port on 127.0.0.1 that nothing listens on.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 20000))
+    grep -q "$(printf ':%04X ' "$port")" /proc/net/tcp || break
+  done
+  echo "$port"
+}
+start_ser2net() {
+  local port="$1" device="$2"
+  printf 'connection: &panel\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%s\n  connector: serialdev,%s,9600n81,local\n' \
+    "$port" "$device" >"$work/ser2net.yaml"
+  ser2net -n -u -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >"$work/ser2net.log" 2>&1 &
+  ser2net_pid=$!
+  for _ in $(seq 200); do
+    grep -q "$(printf '0100007F:%04X 00000000:0000 0A' "$port")" /proc/net/tcp && return
+    sleep 0.05
+  done
+  fail "ser2net did not listen on $port"
+}
+stop_panel() {
+  wait "$sim_pid" || true
+  sim_pid=""
+  if [ -n "$ser2net_pid" ]; then
+    kill "$ser2net_pid" 2>/dev/null || true
+    wait "$ser2net_pid" 2>/dev/null || true
+    ser2net_pid=""
+  fi
+}
+net_read() {
+  local name="$1" address="$2" status=0
+  (cd "$work/windows" && "$wine" "$win_cli" read --port "$address" --speed 4800 \
+    -o "архив/$name.mes" </dev/null >"../net-$name.out" 2>&1) || status=$?
+  [ "$status" = 0 ] && cmp -s "$work/windows/архив/$name.mes" "$work/linux/архив/С панели.mes" ||
+    fail "journex-cli.exe read --port $address: exit $status, not the Linux read's journal"
+}
+start_sim --listen 127.0.0.1:0
+net_read "Через socket" "socket://$sim_line"
+stop_panel
+start_sim --pty
+telnet_port="$(free_port)"
+start_ser2net "$telnet_port" "$sim_line"
+net_read "Через rfc2217" "rfc2217://127.0.0.1:$telnet_port"
+stop_panel
+# The window's own code, as over COM12, through ser2net.
+start_sim --pty --save-image "$work/window-net-sent.bin"
+start_ser2net "$telnet_port" "$sim_line"
+status=0
+JOURNEX_TEST_PANEL_PORT="rfc2217://127.0.0.1:$telnet_port" \
+  JOURNEX_TEST_PANEL_IMAGE="$(windows_path "$work/window-net-sent.bin")" \
+  JOURNEX_TEST_SAVE_AS="$(windows_path "$work/window-net-read.mes")" \
+  "$wine" "$win_dir/tests/app/window_tests.exe" --gtest_filter='SystemPortRead.*' </dev/null \
+  >"$work/window-net-read.out" 2>&1 || status=$?
+stop_panel
+if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \] 1 test' "$work/window-net-read.out"; then
+  cat "$work/window-net-read.out"
+  fail "the window's read through rfc2217 did not pass (exit $status)"
+fi
+cmp "$work/window-net-read.mes" "$work/linux/архив/С панели.mes" ||
+  fail "the window's journal file read through rfc2217 differs from the Linux read's"
 
 echo "== [${SECONDS} s] The installer and the portable zip"
 JOURNEX_WINDOWS_BUILD_DIR="$win_dir" scripts/package-windows.sh "$win_dir/dist" >/dev/null

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -202,6 +203,12 @@ QLayout* MainWindow::BuildRightColumn(const MainWindowOptions& options) {
   for (const std::string& name : ports.names)
     port_list_->addItem(QString::fromStdString(name));
   port_list_->setCurrentIndex(ports.selected);
+  // A port reached through the network is typed in: socket://HOST:PORT or
+  // rfc2217://HOST:PORT.
+  port_list_->setEditable(true);
+  port_list_->lineEdit()->setAccessibleName(port_group->title());
+  port_list_->setToolTip(Text("COM-порт из списка или сетевой адрес: socket://узел:порт, "
+                              "rfc2217://узел:порт"));
   port_group->layout()->addWidget(port_list_);
 
   QGroupBox* speed_group = AddGroup(right, "SpeedGroup", "Скорость данных:");

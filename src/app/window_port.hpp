@@ -10,7 +10,8 @@
 
 namespace journex::app {
 
-// Opens a port for the transfer thread, which uses and closes it there.
+// Opens a port for the transfer thread, which uses and closes it there;
+// a network address (socket://, rfc2217://) through the network port.
 PortOpener WindowPortOpener();
 
 // The machine's serial ports, for the port list (MakePortList).

@@ -1,12 +1,13 @@
 #include <QSerialPortInfo>
 
 #include "link/serial/panel_port.hpp"
+#include "link/net/net_port.hpp"
 #include "window_port.hpp"
 
 namespace journex::app {
 
 PortOpener WindowPortOpener() {
-  return OpenPanelPort;
+  return WithNetworkPorts(OpenPanelPort);
 }
 
 std::vector<std::string> MachineSerialPorts() {

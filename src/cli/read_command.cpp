@@ -1,5 +1,5 @@
-// journex-cli read --port DEVICE [--speed 1200|4800] -o OUT.mes [--txt|--doc]
-// journex-cli read [--port DEVICE] --site NAME [-o OUT.mes] [--db PATH] [--yes]
+// journex-cli read --port DEVICE|ADDRESS [--speed 1200|4800] -o OUT.mes [--txt|--doc]
+// journex-cli read [--port DEVICE|ADDRESS] --site NAME [-o OUT.mes] [--db PATH] [--yes]
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <memory>
@@ -108,8 +108,10 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
       "Считать журнал с пульта через последовательный порт и сохранить его, как \"Сохранить "
       "все\" (файл журнала и рядом отчет)");
   cmd->add_option("--port", options->port,
-                  "Последовательный порт: \"com N\" или путь устройства (/dev/ttyUSB0, псевдотерминал, "
-                  "...); с --site, если не задан, порт объекта");
+                  "Последовательный порт: \"com N\", путь устройства (/dev/ttyUSB0, "
+                  "псевдотерминал, ...) или порт за сервером последовательных портов или ser2net: "
+                  "socket://УЗЕЛ:ПОРТ (TCP как есть) или rfc2217://УЗЕЛ:ПОРТ (Telnet, программа сама "
+                  "настраивает удаленную линию); с --site, если не задан, порт объекта");
   auto* speed = cmd->add_option("--speed", options->speed, "Скорость линии в бодах: 1200 или 4800")
                     ->check(OneOfNumbers({1200, 4800}));
   cmd->add_option("-o,--output", options->output,
@@ -122,6 +124,14 @@ void AddReadCommand(CLI::App& app, int& exit_code) {
   auto* txt = cmd->add_flag("--txt", options->txt, "Отчет с расширением .txt");
   auto* doc = cmd->add_flag("--doc", options->doc, "Отчет с расширением .doc (по умолчанию)");
   txt->excludes(doc);
+  cmd->footer(
+      "Через сеть: УЗЕЛ - имя, адрес IPv4 или адрес IPv6 в квадратных скобках ([::1]);\n"
+      "соединение ждут не дольше 5 с. Сервер должен передавать байты пульта сразу\n"
+      "(ser2net: chardelay: false; преобразователь: без задержки упаковки). Ни TCP как\n"
+      "есть, ни RFC 2217 ничего не проверяют и не шифруют: держите такие порты внутри\n"
+      "VPN или обращайтесь к ним через туннель SSH:\n"
+      "  ssh -N -L 4001:127.0.0.1:4001 user@site-gateway\n"
+      "  journex-cli read --port rfc2217://127.0.0.1:4001 --speed 4800 -o journal.mes");
   cmd->callback([options, speed, &exit_code] {
     options->speed_given = speed->count() > 0;
     exit_code = RunRead(*options);

@@ -6,7 +6,15 @@ namespace journex {
 
 TransferResult ReceiveJournalThrough(const PortOpener& open, const PortSettings& settings,
                                      JournalImage& image, const TransferControl& control) {
-  PortOpening opening = open(settings);
+  PortSettings asked = settings;
+  if (!asked.cancelled)
+    asked.cancelled = control.cancelled;
+  PortOpening opening = open(asked);
+  // An opener that gave up without a cause (a network port's connection
+  // being made) did so because the transfer was cancelled.
+  if (!opening.port && opening.cause == PortOpenCause::kNone && asked.cancelled &&
+      asked.cancelled())
+    return {.outcome = TransferOutcome::kCancelled};
   if (!opening.port)
     return PortNotOpened(ToCp1251(settings.device), opening.cause == PortOpenCause::kNone
                                                         ? PortOpenCause::kOther

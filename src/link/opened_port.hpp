@@ -24,7 +24,8 @@ class OpenedPort : public ByteLink {
   virtual void Close() = 0;
 };
 
-// What opening a port gave: the port, or why there is none.
+// What opening a port gave: the port, or why there is none (no cause: it
+// was given up because the transfer was cancelled meanwhile).
 struct PortOpening {
   std::unique_ptr<OpenedPort> port;            // set when the port was opened
   PortOpenCause cause = PortOpenCause::kNone;  // set when it was not
@@ -47,10 +48,12 @@ struct PortAdapter {
   TransferThreadRunner run_on_transfer_thread;
 };
 
-// The transfer's own work, on the calling thread: opens the port, purges
-// it, runs ReceiveJournal and closes the port whatever the outcome. A port
-// that cannot be opened ends at once with the no-answer outcome, carrying
-// the device (Windows-1251) and the cause (PortNotOpened).
+// The transfer's own work, on the calling thread: opens the port (handing
+// the opener the transfer's cancellation, when `settings` has none),
+// purges it, runs ReceiveJournal and closes the port whatever the outcome.
+// A port that cannot be opened ends at once with the no-answer outcome,
+// carrying the device (Windows-1251) and the cause (PortNotOpened); one
+// given up because the transfer was cancelled ends as cancelled.
 TransferResult ReceiveJournalThrough(const PortOpener& open, const PortSettings& settings,
                                      JournalImage& image, const TransferControl& control);
 

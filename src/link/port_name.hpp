@@ -1,14 +1,19 @@
 // Which device the panel's port choice means, and at which speed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace journex {
 
 struct PortSettings {
-  std::string device;  // a device path
+  std::string device;  // a device path, or a network address (socket://, rfc2217://)
   int baud = 1200;
+  // Asked while opening waits (a network connection being made) and while
+  // a receive waits; true gives up at once. Empty: never. The transfer
+  // sets it to its own cancellation.
+  std::function<bool()> cancelled = {};
 };
 
 // The device path of port "com N": "\\.\COMN" on Windows, "/dev/ttyS(N-1)"

@@ -15,7 +15,8 @@ namespace journex {
 // highest priority the system grants).
 const PortAdapter& NativePortAdapter();
 
-// On a transfer thread of the native adapter: opens the port, purges it,
+// On a transfer thread of the native adapter: opens the port (a network
+// address through the network port, net/net_port.hpp), purges it,
 // runs ReceiveJournal and closes the port whatever the outcome. A port
 // that cannot be opened ends at once with the no-answer outcome.
 TransferResult ReadJournalFromPanel(const PortSettings& settings, JournalImage& image,

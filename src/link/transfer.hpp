@@ -50,6 +50,14 @@ enum class PortOpenCause {
   kNoPermission,  // the user may not read and write the device
   kBusy,          // another program holds the port
   kOther,         // anything else: not a serial port, a driver failure, ...
+  // A port reached through the network (socket://, rfc2217://):
+  kBadAddress,    // the address is not HOST:PORT
+  kUnknownHost,   // no host by that name
+  kRefused,       // the host refuses connections at that port
+  kUnreachable,   // no way through the network to the host
+  kTimedOut,      // no answer to the connection within its time-out
+  kClosedAtOnce,  // accepted and closed at once: another client holds the port
+  kSpeedRefused,  // the server would not set the line to the speed asked for
 };
 
 struct TransferResult {

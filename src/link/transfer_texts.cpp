@@ -47,6 +47,27 @@ std::string PortNotOpenedText(const TransferResult& result) {
     case PortOpenCause::kOther:
       reason = "устройство не открывается как последовательный порт";
       break;
+    case PortOpenCause::kBadAddress:
+      reason = "адрес не понят (нужно socket://узел:порт или rfc2217://узел:порт)";
+      break;
+    case PortOpenCause::kUnknownHost:
+      reason = "узел сети с таким именем не найден";
+      break;
+    case PortOpenCause::kRefused:
+      reason = "узел сети отказал в соединении (на этом порту никто не принимает)";
+      break;
+    case PortOpenCause::kUnreachable:
+      reason = "узел сети недоступен";
+      break;
+    case PortOpenCause::kTimedOut:
+      reason = "узел сети не ответил на соединение";
+      break;
+    case PortOpenCause::kClosedAtOnce:
+      reason = "сервер сразу закрыл соединение (порт занят другим клиентом или не открылся)";
+      break;
+    case PortOpenCause::kSpeedRefused:
+      reason = "сервер не установил скорость порта";
+      break;
   }
   return Ru("Не удалось открыть порт ") + result.port + ": " + Ru(reason) + ".";
 }

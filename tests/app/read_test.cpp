@@ -3,6 +3,7 @@
 // decoded rows, cancelling, a port that cannot be opened, a transfer that
 // stops half way, and closing the window during a transfer.
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QProgressBar>
 #include <chrono>
 
@@ -183,6 +184,28 @@ TEST_F(ReadFromPanel, ClosingTheWindowDuringATransferLeavesItIdle) {
   ASSERT_TRUE(window().close());
   ExpectIdle();
   EXPECT_EQ(window().HighlightedTab(), kJournalTab);
+}
+
+TEST_F(ReadFromPanel, AnAddressTypedIntoThePortListIsReadThroughTheNetwork) {
+  journex::test::Process listening({O340_SIM, "--listen", "127.0.0.1:0", "--baud", "115200",
+                                    "--events", "120", "--seed", "6", "--save-image",
+                                    (dir / "net.bin").string()},
+                                   dir / "net.txt");
+  std::string address;
+  ASSERT_TRUE(journex::test::WaitFor([&] {
+    const std::string out = journex::test::FileText(dir / "net.txt");
+    address = out.substr(0, out.find('\n'));
+    return out.find('\n') != std::string::npos;
+  }));
+  Start({});
+  auto* port = Find<QComboBox>("PortNumber");
+  ASSERT_TRUE(port->isEditable());
+  port->setEditText(QString::fromStdString("socket://" + address));
+  Click("ReadButton");
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(Logged("message"), (std::vector<std::string>{U(CompleteMessage(120))}));
+  ExpectJournalEquals(Decoded(LoadImage(dir / "net.bin")));
+  ExpectIdle();
 }
 
 }  // namespace

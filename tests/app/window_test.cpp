@@ -154,7 +154,11 @@ TEST_F(StartUp, TheKeyboardGoesDownTheRightColumnThenIntoTheTabs) {
   QWidget* widget = Find("PortNumber");
   EXPECT_EQ(window().focusWidget(), widget);  // where the keyboard starts
   while (order.size() < 10 && widget != nullptr) {
-    if (widget->focusPolicy() & Qt::TabFocus)
+    // The port list's edit field hands its focus to the list itself.
+    const bool list_edit = widget->parentWidget() != nullptr &&
+                           widget->focusProxy() == widget->parentWidget() &&
+                           qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr;
+    if ((widget->focusPolicy() & Qt::TabFocus) && !list_edit)
       order.push_back(Utf8(widget->objectName()));
     widget = widget->nextInFocusChain();
   }

@@ -1,7 +1,8 @@
 // The contract of every serial port the transfer runs over, checked on
 // each implementation that works here: the scripted link of the transfer
-// tests, and the serial port adapters (POSIX, Qt) on a pseudo-terminal,
-// which has no modem lines.
+// tests, the serial port adapters (POSIX, Qt) on a pseudo-terminal, which
+// has no modem lines, and the network port over raw TCP and over Telnet
+// to a server on 127.0.0.1 that answers none of its requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "links.hpp"
 #include "port_adapters.hpp"
 #include "pseudo_terminal.hpp"
+#include "tcp_far_end.hpp"
 
 namespace journex {
 namespace {
@@ -87,6 +89,23 @@ class DeviceLine final : public Line {
   PortOpening opening_;
 };
 
+class NetworkLine final : public Line {
+ public:
+  NetworkLine(const PortOpener& open, const std::string& scheme)
+      : far_end_(scheme == "rfc2217"),
+        opening_(open({.device = far_end_.Address(scheme), .baud = 4800})) {
+    if (opening_.port && !far_end_.Accept())
+      opening_.port.reset();
+  }
+  OpenedPort* port() override { return opening_.port.get(); }
+  bool Write(const Bytes& bytes) override { return far_end_.Write(bytes); }
+  Bytes Read(std::size_t count) override { return far_end_.Read(count); }
+
+ private:
+  test::TcpFarEnd far_end_;  // outlives the port
+  PortOpening opening_;
+};
+
 struct Implementation {
   std::string name;
   // What a receive with nothing waiting waits: the scripted link keeps no
@@ -113,6 +132,13 @@ std::vector<Implementation> Implementations() {
          .timeout = 110ms,
          .run_on_transfer_thread = named.adapter.run_on_transfer_thread,
          .make_line = [open = named.adapter.open] { return std::make_unique<DeviceLine>(open); }});
+  for (const test::NetworkAdapter& named : test::NetworkPortAdapters())
+    all.push_back({.name = named.name,
+                   .timeout = 110ms,
+                   .run_on_transfer_thread = named.adapter.run_on_transfer_thread,
+                   .make_line = [open = named.adapter.open, scheme = named.scheme] {
+                     return std::make_unique<NetworkLine>(open, scheme);
+                   }});
   return all;
 }
 

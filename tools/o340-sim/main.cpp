@@ -1,10 +1,16 @@
 // o340-sim: plays the alarm panel at the other end of a serial line and
 // sends it a journal, packet by packet, paced as the line's baud rate
-// allows. It works on a serial device, or on a pseudo-terminal pair it
-// creates itself, printing the device the PC side should open.
+// allows. It works on a serial device, on a pseudo-terminal pair it
+// creates itself, printing the device the PC side should open, or on a TCP
+// connection it accepts itself (raw bytes, as a serial device server
+// gives them), printing the address it listens on.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::string device;
   bool pty = false;
+  std::string listen;  // HOST:PORT
   std::string image_file;
   unsigned events = 300;
   unsigned ring_start = 0;
@@ -45,6 +52,7 @@ struct Options {
   unsigned give_up_s = 100;
   unsigned linger_ms = 1000;
   std::optional<unsigned> packets;
+  std::optional<unsigned> hang_up_after;
   o340::PanelFaults faults;
   std::optional<std::uint32_t> fault_seed;
   std::vector<std::string> line_fault_kinds;
@@ -85,11 +93,45 @@ struct Line {
   int fd = -1;
   int pc_end = -1;
   std::string pc_path;
+  bool socket = false;  // a TCP connection: it can end
 };
+
+// Listens on `address` (an IPv4 address and a port, 0 for any free one),
+// prints the address listened on, and accepts one connection.
+int AcceptConnection(const std::string& address) {
+  const std::size_t colon = address.rfind(':');
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  if (colon == std::string::npos ||
+      ::inet_pton(AF_INET, address.substr(0, colon).c_str(), &where.sin_addr) != 1)
+    Fail("--listen needs IPV4-ADDRESS:PORT, such as 127.0.0.1:4001");
+  where.sin_port = htons(static_cast<std::uint16_t>(std::stoul(address.substr(colon + 1))));
+  const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+      ::listen(server, 1) != 0)
+    Fail("cannot listen on " + address + ": " + std::strerror(errno));
+  socklen_t size = sizeof where;
+  ::getsockname(server, reinterpret_cast<sockaddr*>(&where), &size);
+  char host[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &where.sin_addr, host, sizeof host);
+  std::printf("%s:%u\n", host, static_cast<unsigned>(ntohs(where.sin_port)));
+  std::fflush(stdout);
+  const int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0)
+    Fail(std::string("accept failed: ") + std::strerror(errno));
+  ::close(server);  // one PC at a time, as on a cable
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
 
 Line OpenLine(const Options& options) {
   Line line;
-  if (options.pty) {
+  if (!options.listen.empty()) {
+    line.fd = AcceptConnection(options.listen);
+    line.socket = true;
+  } else if (options.pty) {
     line.fd = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (line.fd < 0 || ::grantpt(line.fd) != 0 || ::unlockpt(line.fd) != 0)
       Fail(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
@@ -144,6 +186,11 @@ class Simulator {
       if (session_.PacketsAcknowledged() != acknowledged) {
         acknowledged = session_.PacketsAcknowledged();
         last_progress = now;
+        if (options_.hang_up_after && acknowledged >= *options_.hang_up_after) {
+          ::close(line_.fd);  // the connection ends as a cut network would end it
+          Report("hung up");
+          return 0;
+        }
       }
       if (!head_ && now >= milliseconds(options_.start_delay_ms) && session_.HasByte()) {
         // A byte queued behind the previous one follows it without a gap.
@@ -154,8 +201,13 @@ class Simulator {
       }
       if (head_ && now >= head_end_) {
         const std::uint8_t byte = *head_;
-        if (::write(line_.fd, &byte, 1) != 1 && errno != EAGAIN)
+        if (::write(line_.fd, &byte, 1) != 1 && errno != EAGAIN) {
+          if (line_.socket) {
+            Report("the PC closed the connection");
+            return 1;
+          }
           Fail(std::string("write failed: ") + std::strerror(errno));
+        }
         line_free_ = head_end_;
         head_.reset();
         continue;
@@ -171,6 +223,10 @@ class Simulator {
         }
       }
       WaitForInput(head_ ? head_end_ - now : milliseconds(10));
+      if (closed_) {
+        Report("the PC closed the connection");
+        return session_.Finished() ? 0 : 1;
+      }
     }
   }
 
@@ -192,6 +248,10 @@ class Simulator {
     }
     std::uint8_t buffer[256];
     const ssize_t n = ::read(line_.fd, buffer, sizeof buffer);
+    if (line_.socket && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))) {
+      closed_ = true;  // a connection, unlike a pseudo-terminal, does not come back
+      return;
+    }
     for (ssize_t i = 0; i < n; ++i) {
       line_free_ = std::max(Now(), line_free_ + byte_time_);
       session_.ByteFromPc(buffer[i]);
@@ -201,7 +261,7 @@ class Simulator {
 
   int Linger(int code) {
     const auto until = Now() + milliseconds(options_.linger_ms);
-    while (Now() < until)
+    while (Now() < until && !closed_)
       WaitForInput(until - Now());
     Report("done");
     return code;
@@ -223,6 +283,7 @@ class Simulator {
   std::optional<std::uint8_t> head_;
   Time head_end_{};
   bool back_to_back_ = false;
+  bool closed_ = false;  // the PC closed the connection
 };
 
 }  // namespace
@@ -235,6 +296,11 @@ int main(int argc, char** argv) {
   auto* pty = app.add_flag("--pty", options.pty,
                            "Create a pseudo-terminal pair and print the PC side's device");
   device->excludes(pty);
+  auto* listen = app.add_option(
+      "--listen", options.listen,
+      "Listen on IPV4-ADDRESS:PORT (port 0: any free one), print the address, and serve the "
+      "first TCP connection as the line (raw bytes)");
+  listen->excludes(device)->excludes(pty);
   auto* image_option =
       app.add_option("--image", options.image_file,
                      "Journal image to send (<= 16000 bytes); else one is generated");
@@ -265,6 +331,8 @@ int main(int argc, char** argv) {
   app.add_option("--silent-after", options.faults.silent_after,
                  "Fault: fall silent after K packets have been acknowledged");
   app.add_flag("--silent", options.faults.silent, "Fault: never send anything");
+  app.add_option("--hang-up-after", options.hang_up_after,
+                 "Fault: close the line (a connection ends) after K packets have been acknowledged");
   app.add_option("--line-faults", options.faults.line_fault_rate,
                  "Fault: a noisy line, both ways; each byte meets a fault with this chance")
       ->check(CLI::Range(0.0, 1.0));
@@ -276,8 +344,8 @@ int main(int argc, char** argv) {
                  "Random seed of the noise and the noisy line (default: --seed)");
   app.add_flag("-q,--quiet", options.quiet, "No summary on standard error");
   CLI11_PARSE(app, argc, argv);
-  if (options.device.empty() && !options.pty)
-    Fail("choose --device PATH or --pty");
+  if (options.device.empty() && !options.pty && options.listen.empty())
+    Fail("choose --device PATH, --pty or --listen ADDRESS:PORT");
   options.faults.seed = options.fault_seed.value_or(options.seed);
   if (!options.line_fault_kinds.empty()) {
     options.faults.line_fault_kinds = 0;
@@ -289,7 +357,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  ::prctl(PR_SET_TIMERSLACK, 1UL);  // wake up on time: the pacing is in microseconds
+  ::prctl(PR_SET_TIMERSLACK, 1UL);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed connection is told by write's error  // wake up on time: the pacing is in microseconds
   const journex::JournalImage image = LoadImage(options);
   if (!options.save_image.empty()) {
     std::ofstream out(options.save_image, std::ios::binary);
