@@ -155,6 +155,7 @@ struct Ser2net {
       ::waitpid(pid, nullptr, 0);
     }
     std::remove(config.c_str());
+    std::remove((config + ".pid").c_str());
   }
 };
 
@@ -170,7 +171,10 @@ std::unique_ptr<Ser2net> StartSer2net(const std::string& device, long baud, bool
                                 << "\nconnection: &telnet\n  accepter: telnet(rfc2217),tcp,"
                                    "127.0.0.1,"
                                 << server->telnet << "\n  connector: serialdev," << line << "\n";
-  server->pid = Spawn({"ser2net", "-n", "-u", "-c", server->config, "-P", "/dev/null"});
+  // ser2net removes its pid file when it ends: a file of its own, never a
+  // device such as /dev/null.
+  const std::string pid_file = server->config + ".pid";
+  server->pid = Spawn({"ser2net", "-n", "-u", "-c", server->config, "-P", pid_file});
   for (int i = 0; i < 500 && !(Listening(server->raw) && Listening(server->telnet)); ++i)
     std::this_thread::sleep_for(10ms);
   return server;
