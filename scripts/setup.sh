@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  # the site book, and the shell its benchmark compares with
+  libsqlite3-dev sqlite3
   qt6-base-dev qt6-serialport-dev libgl-dev
   # Qt's own texts in Russian (file dialogs, the buttons of boxes)
   qt6-translations-l10n

@@ -58,6 +58,8 @@ void AddFilterCommand(CLI::App& app, int& exit_code);
 void AddSyncCommand(CLI::App& app, int& exit_code);
 void AddExportCommand(CLI::App& app, int& exit_code);
 void AddStatsCommand(CLI::App& app, int& exit_code);
+void AddSiteCommand(CLI::App& app, int& exit_code);
+void AddHistoryCommand(CLI::App& app, int& exit_code);
 void AddReadCommand(CLI::App& app, int& exit_code);  // with a serial port adapter only
 
 }  // namespace journex::cli

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const Command commands[] = {
       {"decode", &AddDecodeCommand}, {"report", &AddReportCommand}, {"filter", &AddFilterCommand},
       {"sync", &AddSyncCommand},     {"export", &AddExportCommand}, {"stats", &AddStatsCommand},
+      {"site", &AddSiteCommand},     {"history", &AddHistoryCommand},
 #ifdef JOURNEX_CLI_READ
       {"read", &AddReadCommand},
 #endif

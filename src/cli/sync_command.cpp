@@ -1,10 +1,13 @@
 // journex-cli sync JOURNAL.mes FILE.mes [--days N] [--doc|--txt] [--yes]
+// journex-cli sync JOURNAL.mes --site NAME [--db PATH] [--yes]
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <memory>
 
 #include "base/platform.hpp"
+#include "book_options.hpp"
 #include "cli_support.hpp"
+#include "commands/site_commands.hpp"
 #include "settings/settings.hpp"
 
 namespace journex::cli {
@@ -19,9 +22,26 @@ struct SyncOptions {
   bool doc = false;
   bool txt = false;
   bool yes = false;
+  std::string site;
+  std::string db;
 };
 
+// Into a site's history instead of a file.
+int RunSiteSync(const SyncOptions& options) {
+  const auto book = OpenBook(options.db);
+  CliSession cli(options.yes);
+  SiteCommands sites(cli.session, cli.dialogs, *book);
+  return ExitCodeOf(sites.SynchroniseFile(options.site, PathFromUtf8(options.journal)));
+}
+
 int RunSync(const SyncOptions& options) {
+  if (!options.site.empty()) {
+    if (!options.file.empty())
+      throw UsageError("sync: give the file to synchronise with or --site, not both");
+    return RunSiteSync(options);
+  }
+  if (options.file.empty())
+    throw UsageError("sync: the file to synchronise with (or --site NAME) is required");
   CliSession cli(options.yes);
   // Settings.set of the working folder, as the window loads it, then what
   // the options say instead.
@@ -49,8 +69,11 @@ void AddSyncCommand(CLI::App& app, int& exit_code) {
                          "Merge a journal with a journal file (usually the archive) and write "
                          "Archive_Journex-KUZ.mes and its report into that file's folder");
   cmd->add_option("journal", options->journal, "The current journal (*.mes)")->required();
-  cmd->add_option("file", options->file, "The file to synchronise with, usually the archive")
-      ->required();
+  cmd->add_option("file", options->file,
+                  "The file to synchronise with, usually the archive (not with --site)");
+  cmd->add_option("--site", options->site,
+                  "Synchronise into this site's history in the site book instead of a file");
+  AddBookOption(*cmd, options->db);
   cmd->add_option("--days", options->days,
                   "Days of events the archive keeps, 1 to 366 (default: Settings.set, else 366)")
       ->check(CLI::Range(kMinArchiveDays, kMaxArchiveDays));

@@ -1,0 +1,21 @@
+// The site book a command of journex-cli works on: --db PATH, else the
+// JOURNEX_DB variable, else the book in the user's data folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "store/site_book.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace journex::cli {
+
+void AddBookOption(CLI::App& command, std::string& db);
+// ErrorReport naming the file when it is not a site book or cannot be
+// opened.
+std::unique_ptr<SiteBook> OpenBook(const std::string& db);
+
+}  // namespace journex::cli

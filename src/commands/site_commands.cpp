@@ -1,0 +1,611 @@
+#include "commands/site_commands.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "archive/archive_output.hpp"
+#include "archive/sync_decision.hpp"
+#include "archive/sync_texts.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "export/csv_export.hpp"
+#include "files/journal_file.hpp"
+#include "files/report.hpp"
+#include "files/safe_writer.hpp"
+#include "files/save_open.hpp"
+#include "filter/filter_engine.hpp"
+#include "journal/event_time.hpp"
+
+namespace journex {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(std::string_view site) {
+  return "'" + ToCp1251(site) + "'";
+}
+
+// A site's history as the "chosen file" of a decision: lines fetched from
+// the book when first asked for, membership answered by the book's index.
+class BookLines final : public EventLines {
+ public:
+  BookLines(HistoryReader& reader, HistorySpan span) : reader_(reader), span_(span) {}
+  std::size_t size() const override { return static_cast<std::size_t>(span_.count); }
+  std::string_view operator[](std::size_t i) const override {
+    auto found = cache_.find(i);
+    if (found == cache_.end())
+      found = cache_.emplace(i, reader_.LineAt(span_.first + static_cast<LinePosition>(i))).first;
+    return found->second;
+  }
+  std::size_t PositionOf(std::string_view line) const override {
+    const std::optional<LinePosition> at = reader_.FirstPositionOf(line);
+    return at ? static_cast<std::size_t>(*at - span_.first) + 1 : 0;
+  }
+
+ private:
+  HistoryReader& reader_;
+  HistorySpan span_;
+  mutable std::map<std::size_t, std::string> cache_;
+};
+
+// The event lines of the journal table, rows 1 to RowCount - 1.
+class TableLines final : public EventLines {
+ public:
+  explicit TableLines(const JournalTable& table) : table_(table) {}
+  std::size_t size() const override { return static_cast<std::size_t>(table_.RowCount() - 1); }
+  std::string_view operator[](std::size_t i) const override {
+    return table_.EventLine(static_cast<int>(i) + 1);
+  }
+
+ private:
+  const JournalTable& table_;
+};
+
+// The lines of a change made of the journal's lines and a marker line,
+// the marker before them or after them.
+HistoryChange ChangeOf(const SyncJoin& join, const HistorySpan& span, const EventLines& journal,
+                       const std::string& marker) {
+  HistoryChange change;
+  const std::size_t n = journal.size();
+  const auto journal_at = [&journal](std::size_t i) { return journal[i]; };
+  switch (join.kind) {
+    case SyncJoin::kFileThenJournal:
+      change.kind = HistoryChange::kTail;
+      change.from = span.first + static_cast<LinePosition>(join.file_kept);
+      change.count = n;
+      change.line_at = journal_at;
+      break;
+    case SyncJoin::kFileGapJournal:
+      change.kind = HistoryChange::kTail;
+      change.from = span.first + span.count;
+      change.count = n + 1;
+      change.line_at = [&journal, &marker](std::size_t i) {
+        return i == 0 ? std::string_view(marker) : journal[i - 1];
+      };
+      break;
+    case SyncJoin::kJournalThenFile:
+      change.kind = HistoryChange::kHead;
+      change.from = span.first + (span.count - static_cast<LinePosition>(join.file_kept));
+      change.count = n;
+      change.line_at = journal_at;
+      break;
+    case SyncJoin::kJournalGapFile:
+      change.kind = HistoryChange::kHead;
+      change.from = span.first;
+      change.count = n + 1;
+      change.line_at = [&journal, &marker, n](std::size_t i) {
+        return i == n ? std::string_view(marker) : journal[i];
+      };
+      break;
+  }
+  return change;
+}
+
+// A history in memory while it is rebuilt.
+void ApplyInMemory(std::vector<std::string>& history, const SyncJoin& join,
+                   const EventLines& journal) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < journal.size(); ++i)
+    lines.emplace_back(journal[i]);
+  switch (join.kind) {
+    case SyncJoin::kFileThenJournal:
+      history.resize(join.file_kept);
+      history.insert(history.end(), lines.begin(), lines.end());
+      break;
+    case SyncJoin::kFileGapJournal:
+      history.push_back(join.marker);
+      history.insert(history.end(), lines.begin(), lines.end());
+      break;
+    case SyncJoin::kJournalThenFile:
+      history.erase(history.begin(),
+                    history.begin() + static_cast<std::ptrdiff_t>(history.size() - join.file_kept));
+      history.insert(history.begin(), lines.begin(), lines.end());
+      break;
+    case SyncJoin::kJournalGapFile:
+      lines.push_back(join.marker);
+      history.insert(history.begin(), lines.begin(), lines.end());
+      break;
+  }
+}
+
+// A history's lines in one text, for the archive and the search.
+struct LoadedHistory {
+  std::shared_ptr<LargeText> text = std::make_shared<LargeText>();
+  std::vector<std::size_t> starts;  // where each line begins, and one past the last line
+  std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(*text).substr(starts[i], starts[i + 1] - starts[i]);
+  }
+};
+
+LoadedHistory LoadHistory(SiteBook& book, SiteId site) {
+  LoadedHistory loaded;
+  book.StreamLines(site, [&](const HistoryLine& line) {
+    loaded.starts.push_back(loaded.text->size());
+    loaded.text->append(line.line);
+  });
+  loaded.starts.push_back(loaded.text->size());
+  return loaded;
+}
+
+// The first event line of a journal file's text, for ordering the files of
+// an import: lines from the second on, the first that is not a marker line
+// and holds a timestamp.
+std::optional<std::string> FirstEventOf(const fs::path& path) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr)
+    return std::nullopt;
+  std::string head(64 * 1024, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::fclose(file);
+  const Lines lines = SplitLines(head);
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    if (lines[i].size() >= 17 && !IsLostEventsMarker(lines[i])) {
+      try {
+        ReadEventTimestamp(lines[i]);
+        return lines[i];
+      } catch (const ErrorReport&) {
+        return std::nullopt;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- texts ----
+
+std::string SiteHistoryName(std::string_view site) {
+  return Ru("история объекта ") + Quoted(site);
+}
+std::string UnknownSiteMessage(std::string_view site) {
+  return Ru("Объект ") + Quoted(site) + Ru(" не найден в базе объектов.");
+}
+std::string NoSiteHistoryMessage(std::string_view site) {
+  return Ru("У объекта ") + Quoted(site) + Ru(" нет истории событий.");
+}
+std::string SiteSyncCompletedStatus(std::string_view site) {
+  return Ru("Синхронизация завершена. События записаны в историю объекта ") + Quoted(site) + ".";
+}
+std::string FirstSiteHistoryStatus(std::string_view site, long long events) {
+  return Ru("История объекта ") + Quoted(site) + Ru(" начата с этого журнала. Количество событий ") +
+         Decimal(events) + ".";
+}
+std::string SiteArchiveWrittenStatus(const fs::path& archive) {
+  return Ru("Архив объекта записан в файл ") + PathText(archive);
+}
+std::string SiteRebuiltStatus(std::string_view site, long long reads, long long events) {
+  return Ru("История объекта ") + Quoted(site) + Ru(" восстановлена по считываниям: ") +
+         Decimal(reads) + Ru(", событий ") + Decimal(events) + ".";
+}
+std::string RemoveSiteQuestion(std::string_view site) {
+  return Ru("Удалить объект ") + Quoted(site) +
+         Ru(" вместе со всеми считанными журналами и историей событий?");
+}
+std::string SiteRemovedStatus(std::string_view site) {
+  return Ru("Объект ") + Quoted(site) + Ru(" удален из базы объектов.");
+}
+
+bool JournalFromText(std::shared_ptr<const LargeText> text, JournalTable& journal) {
+  if (!CheckJournalText(*text))
+    return false;
+  FillJournalFromText(std::move(text), journal);
+  return true;
+}
+
+SiteCommands::SiteCommands(Session& session, Dialogs& dialogs, SiteBook& book)
+    : session_(session), dialogs_(dialogs), book_(book) {}
+
+Outcome SiteCommands::Guarded(const std::function<Outcome()>& steps) {
+  try {
+    return steps();
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+  } catch (const std::exception& error) {
+    dialogs_.Error(Ru("Ошибка: ") + ToCp1251(error.what()));
+  }
+  return Outcome::kFailed;
+}
+
+std::optional<Site> SiteCommands::FindOrSay(std::string_view site) {
+  std::optional<Site> found = book_.FindSite(site);
+  if (!found)
+    throw ErrorReport(UnknownSiteMessage(site));
+  return found;
+}
+
+std::vector<Site> SiteCommands::NamedSites(const std::vector<std::string>& names) {
+  if (names.empty())
+    return book_.Sites();
+  std::vector<Site> sites;
+  for (const std::string& name : names)
+    sites.push_back(*FindOrSay(name));
+  return sites;
+}
+
+// ---- synchronisation ----
+
+Outcome SiteCommands::SynchroniseFile(std::string_view site, const fs::path& journal,
+                                      const std::string& source) {
+  return Guarded([&] {
+    FindOrSay(site);
+    std::error_code ec;
+    if (!fs::is_regular_file(journal, ec)) {
+      dialogs_.Status(FileDoesNotExistStatus());
+      return Outcome::kRefused;
+    }
+    auto text = std::make_shared<const LargeText>(ReadFileText(journal));
+    ClearJournalTable(session_.report);
+    ClearJournalTable(session_.journal);
+    bool accepted = false;
+    try {
+      accepted = JournalFromText(text, session_.journal);
+    } catch (const LineLimitReached&) {
+      ClearJournalTable(session_.journal);
+      throw LineLimitError(journal);
+    }
+    if (!accepted) {
+      dialogs_.Message(FileRejectedMessage());
+      dialogs_.Status(FileRejectedStatus());
+      return Outcome::kRefused;
+    }
+    session_.journal_file = journal;
+    dialogs_.Status(OpenedStatus(journal));
+    return SynchroniseJournal(site, *text,
+                              source.empty() ? Utf8FromPath(journal.filename()) : source);
+  });
+}
+
+Outcome SiteCommands::SynchroniseJournal(std::string_view site_name,
+                                         std::string_view journal_bytes,
+                                         const std::string& source) {
+  return Guarded([&] {
+    const Site site = *FindOrSay(site_name);
+    const JournalTable& table = session_.journal;
+    const TableLines journal(table);
+    NewRead read;
+    read.journal = journal_bytes;
+    read.read_at = NowText();
+    read.user = CurrentUserName();
+    read.machine = CurrentMachineName();
+    read.source = source;
+    read.events = IsJournalEmpty(table) ? 0 : table.RowCount() - 1;
+
+    // Another program may change the history between the decision and its
+    // storing: the decision is then made again on the new history.
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100)
+        throw ErrorReport(Ru("История объекта ") + Quoted(site_name) +
+                          Ru(" все время изменяется другими программами."));
+      const auto store = [&](ReadOutcome outcome, int sync_case, const std::string& message,
+                             std::int64_t revision,
+                             const std::optional<HistoryChange>& change) {
+        read.outcome = outcome;
+        read.sync_case = sync_case;
+        read.message = message;
+        return book_.Store(site.id, revision, &read, change).has_value();
+      };
+
+      std::unique_ptr<HistoryReader> reader = book_.ReadHistory(site.id);
+      const std::int64_t revision = reader->Revision();
+      const HistorySpan span = reader->Span();
+      std::optional<SyncDecision> decision;
+      std::optional<std::string> refusal;
+      try {
+        refusal = JournalSyncRefusal(table);
+        if (!refusal && !span.Empty()) {
+          const BookLines history(*reader, span);
+          decision = DecideSync(journal, history, SiteHistoryName(site_name));
+        }
+      } catch (const ErrorReport& error) {
+        reader.reset();
+        if (!store(ReadOutcome::kRefused, 0, error.Text(), revision, std::nullopt))
+          continue;
+        throw;
+      }
+      reader.reset();
+
+      if (refusal) {
+        if (!store(ReadOutcome::kRefused, 0, *refusal, revision, std::nullopt))
+          continue;
+        dialogs_.Message(*refusal);
+        return Outcome::kRefused;
+      }
+      if (!decision) {
+        // No history yet: the journal becomes it.
+        HistoryChange change;
+        change.kind = HistoryChange::kAll;
+        change.count = journal.size();
+        change.line_at = [&journal](std::size_t i) { return journal[i]; };
+        if (!store(ReadOutcome::kFirstHistory, 0, {}, revision, change))
+          continue;
+        dialogs_.Status(FirstSiteHistoryStatus(site_name, read.events));
+        return Outcome::kDone;
+      }
+      if (decision->Refused()) {
+        if (!store(ReadOutcome::kRefused, decision->sync_case, decision->refusal, revision,
+                   std::nullopt))
+          continue;
+        dialogs_.Message(decision->refusal);
+        return Outcome::kRefused;
+      }
+      const SyncJoin& join = *decision->join;
+      if ((join.AsksGapQuestion() && !dialogs_.Ask(GapQuestion())) ||
+          !dialogs_.Ask(ArchiveChangeQuestion())) {
+        if (!store(ReadOutcome::kDeclined, decision->sync_case, {}, revision, std::nullopt))
+          continue;
+        return Outcome::kCancelled;
+      }
+      if (!store(ReadOutcome::kJoined, decision->sync_case, {}, revision,
+                 ChangeOf(join, span, journal, join.marker)))
+        continue;
+      dialogs_.Status(SiteSyncCompletedStatus(site_name));
+      return Outcome::kDone;
+    }
+  });
+}
+
+Outcome SiteCommands::Import(std::string_view site, std::vector<fs::path> files) {
+  return Guarded([&] {
+    FindOrSay(site);
+    // Oldest first by the first event; a file without one keeps its place
+    // among the others (its own synchronisation then tells why).
+    std::vector<std::pair<std::optional<std::string>, fs::path>> ordered;
+    for (fs::path& file : files)
+      ordered.emplace_back(FirstEventOf(file), std::move(file));
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+      return a.first && b.first && !TimestampNotLater(*b.first, *a.first);
+    });
+    Outcome result = Outcome::kDone;
+    for (const auto& [first, file] : ordered) {
+      const Outcome outcome = SynchroniseFile(site, file);
+      if (outcome == Outcome::kFailed || result == Outcome::kDone)
+        result = result == Outcome::kFailed ? result : outcome;
+    }
+    return result;
+  });
+}
+
+// ---- the archive, the history again, removal ----
+
+Outcome SiteCommands::Export(std::string_view site_name, const fs::path& folder,
+                             int archive_days, bool report_as_doc) {
+  return Guarded([&] {
+    const Site site = *FindOrSay(site_name);
+    const LoadedHistory history = LoadHistory(book_, site.id);
+    if (history.size() == 0) {
+      dialogs_.Message(NoSiteHistoryMessage(site_name));
+      return Outcome::kRefused;
+    }
+    const std::size_t first = FirstKeptLine(history, archive_days);
+    const ArchiveWritten written = WriteArchiveFiles(
+        history.size() - first, [&](std::size_t i) { return history[first + i]; }, folder,
+        report_as_doc);
+    dialogs_.Status(SiteArchiveWrittenStatus(written.archive));
+    return Outcome::kDone;
+  });
+}
+
+Outcome SiteCommands::Rebuild(std::string_view site_name) {
+  return Guarded([&] {
+    const Site site = *FindOrSay(site_name);
+    for (;;) {
+      std::int64_t revision = 0;
+      {
+        const std::unique_ptr<HistoryReader> reader = book_.ReadHistory(site.id);
+        revision = reader->Revision();
+      }
+      std::vector<std::string> history;
+      long long replayed = 0;
+      for (const StoredRead& read : book_.Reads(site.id)) {
+        if (read.outcome != ReadOutcome::kJoined && read.outcome != ReadOutcome::kFirstHistory)
+          continue;
+        JournalTable journal;
+        if (!JournalFromText(std::make_shared<const LargeText>(read.journal), journal))
+          continue;
+        const TableLines lines(journal);
+        ++replayed;
+        if (history.empty()) {
+          for (std::size_t i = 0; i < lines.size(); ++i)
+            history.emplace_back(lines[i]);
+          continue;
+        }
+        const SyncDecision decision =
+            DecideSync(lines, ListedLines<std::vector<std::string>>(history),
+                       SiteHistoryName(site_name));
+        if (decision.join)
+          ApplyInMemory(history, *decision.join, lines);
+      }
+      HistoryChange change;
+      change.kind = HistoryChange::kAll;
+      change.count = history.size();
+      change.line_at = [&history](std::size_t i) { return std::string_view(history[i]); };
+      if (!book_.Store(site.id, revision, nullptr, change))
+        continue;
+      dialogs_.Status(SiteRebuiltStatus(site_name, replayed, static_cast<long long>(history.size())));
+      return Outcome::kDone;
+    }
+  });
+}
+
+Outcome SiteCommands::Remove(std::string_view site_name) {
+  return Guarded([&] {
+    const Site site = *FindOrSay(site_name);
+    if (!dialogs_.Ask(RemoveSiteQuestion(site_name)))
+      return Outcome::kCancelled;
+    book_.RemoveSite(site.id);
+    dialogs_.Status(SiteRemovedStatus(site_name));
+    return Outcome::kDone;
+  });
+}
+
+// ---- searching and counting ----
+
+JournalTable SiteCommands::HistoryTable(SiteId site) {
+  LoadedHistory history = LoadHistory(book_, site);
+  JournalTable table;
+  if (history.size() == 0)
+    return table;
+  // The history as a journal file's text, which the table points into.
+  auto text = std::make_shared<LargeText>();
+  text->append(Decimal(static_cast<long long>(history.size())));
+  text->append("\r\n");
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    text->append(history[i]);
+    text->append("\r\n");
+  }
+  history.text.reset();
+  FillJournalFromText(std::move(text), table);
+  return table;
+}
+
+Outcome SiteCommands::Search(const std::vector<std::string>& names,
+                             const std::optional<FilterCriteria>& criteria, Found& found) {
+  return Guarded([&] {
+    found = Found{};
+    auto text = std::make_shared<LargeText>();
+    std::size_t count = 0;
+    for (const Site& site : NamedSites(names)) {
+      const JournalTable history = HistoryTable(site.id);
+      if (IsJournalEmpty(history))
+        continue;
+      JournalTable report;
+      const JournalTable* admitted = &history;
+      if (criteria) {
+        FilterCriteria used = *criteria;
+        FilterJournal(history, used, report);
+        if (IsEmptySearchResult(report))
+          continue;
+        admitted = &report;
+      }
+      found.sites.push_back(site.fields.name);
+      for (int r = 1; r < admitted->RowCount(); ++r) {
+        text->append(admitted->EventLine(r));
+        text->append("\r\n");
+        found.site_of.push_back(found.sites.size() - 1);
+        ++count;
+      }
+    }
+    if (count == 0) {
+      // The empty-result marker: the header texts in row 1.
+      const JournalTable header;
+      found.table.SetRowCount(2);
+      found.table.CopyData(header, 0, 1);
+      found.table.NumberRows(3);
+    } else {
+      auto whole = std::make_shared<LargeText>();
+      whole->append(Decimal(static_cast<long long>(count)));
+      whole->append("\r\n");
+      whole->append(std::string_view(*text));
+      text.reset();
+      FillJournalFromText(std::move(whole), found.table);
+      found.table.NumberRows(3);
+    }
+    dialogs_.Status(SearchResultStatus(found.table));
+    return Outcome::kDone;
+  });
+}
+
+namespace {
+
+// A cell as CSV writes it: quoted when it holds ";", a quote or a line end.
+std::string CsvCell(std::string_view utf8) {
+  if (utf8.find_first_of(";\"\r\n") == std::string_view::npos)
+    return std::string(utf8);
+  std::string cell = "\"";
+  for (const char c : utf8) {
+    if (c == '"')
+      cell += '"';
+    cell += c;
+  }
+  return cell + "\"";
+}
+
+}  // namespace
+
+Outcome SiteCommands::WriteFound(const Found& found, const fs::path& path) {
+  return Guarded([&] {
+    if (!ReportTableHasEvents(found.table)) {
+      dialogs_.Message(NoEventsToSaveMessage());
+      return Outcome::kRefused;
+    }
+    std::string ext = Utf8FromPath(path.extension());
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".csv") {
+      // The journal file alone, as the selection's journal file is written.
+      WriteJournalFile(path, found.table);
+      dialogs_.Status(WrittenToStatus(path));
+      return Outcome::kDone;
+    }
+    // CSV as the export writes it, with the site's name in a first column.
+    std::string csv = "\xEF\xBB\xBF";
+    csv += CsvCell("Объект");
+    for (const std::string& name : CsvColumnNames())
+      csv += ";" + CsvCell(name);
+    csv += "\r\n";
+    const JournalTable& t = found.table;
+    for (int r = 1; r < t.RowCount(); ++r) {
+      csv += CsvCell(found.sites[found.site_of[static_cast<std::size_t>(r - 1)]]);
+      csv += ";" + std::to_string(r);
+      const bool marker = IsLostEventsMarker(t.EventLine(r));
+      for (int c = kDateColumn; c <= kSourceColumn; ++c) {
+        std::string cell;
+        if (marker) {
+          cell = c == kEventColumn ? ToUtf8(LostEventsText(t, r)) : std::string();
+        } else if (c == kDateColumn) {
+          cell = ToUtf8(DateWithFullYear(t.Cell(c, r)));
+        } else {
+          cell = ToUtf8(t.Cell(c, r));
+        }
+        csv += ";" + CsvCell(cell);
+      }
+      csv += "\r\n";
+    }
+    WriteFileSafely(path, [&csv](ByteOutput& out) { out.Append(csv); });
+    dialogs_.Status(ExportedStatus(path));
+    return Outcome::kDone;
+  });
+}
+
+Outcome SiteCommands::Count(const std::vector<std::string>& names,
+                            std::vector<SiteCounts>& counts) {
+  return Guarded([&] {
+    counts.clear();
+    for (const Site& site : NamedSites(names)) {
+      const JournalTable history = HistoryTable(site.id);
+      EventStatistics stats;
+      if (!IsJournalEmpty(history))
+        stats = CountEvents(history);
+      counts.push_back({site.fields.name, std::move(stats)});
+    }
+    return Outcome::kDone;
+  });
+}
+
+}  // namespace journex

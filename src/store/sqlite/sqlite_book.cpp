@@ -1,0 +1,623 @@
+#include "store/sqlite/sqlite_book.hpp"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What marks a file as a site book, beside its schema version.
+constexpr const char* kBookKind = "journex site book";
+
+// The schema, one step per version: step i makes version i + 1 of version i.
+const char* const kMigrations[] = {
+    // 1: sites, their reads (never changed) and their histories.
+    R"sql(
+CREATE TABLE journex_book (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT INTO journex_book (key, value) VALUES ('kind', 'journex site book');
+CREATE TABLE sites (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  address TEXT NOT NULL,
+  contact TEXT NOT NULL,
+  note TEXT NOT NULL,
+  port TEXT NOT NULL,
+  speed INTEGER NOT NULL,
+  created TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE reads (
+  id INTEGER PRIMARY KEY,
+  site_id INTEGER NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
+  read_at TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  machine TEXT NOT NULL,
+  source TEXT NOT NULL,
+  events INTEGER NOT NULL,
+  outcome INTEGER NOT NULL,
+  sync_case INTEGER NOT NULL,
+  message BLOB NOT NULL,
+  journal BLOB NOT NULL
+);
+CREATE INDEX reads_of_site ON reads (site_id, id);
+CREATE TRIGGER reads_never_change BEFORE UPDATE ON reads
+BEGIN
+  SELECT RAISE(ABORT, 'a read is never changed');
+END;
+CREATE TABLE history (
+  site_id INTEGER NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  line BLOB NOT NULL,
+  PRIMARY KEY (site_id, position)
+) WITHOUT ROWID;
+CREATE INDEX history_lines ON history (site_id, line);
+)sql",
+};
+static_assert(std::size(kMigrations) == kSqliteBookSchema);
+
+std::string CauseOf(int code, sqlite3* db) {
+  switch (code & 0xFF) {
+    case SQLITE_FULL:
+      return Ru("нет места на диске");
+    case SQLITE_READONLY:
+      return Ru("база доступна только для чтения");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Ru("база занята другой программой");
+    case SQLITE_NOTADB:
+      return Ru("файл не является базой объектов");
+    case SQLITE_CORRUPT:
+      return Ru("файл базы поврежден");
+    case SQLITE_CANTOPEN:
+      return Ru("файл не удается открыть");
+    case SQLITE_IOERR:
+      return Ru("ошибка чтения или записи файла");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return Ru("нет доступа к файлу");
+    default:
+      break;
+  }
+  return ToCp1251(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+ErrorReport BookError(const fs::path& file, const std::string& cause) {
+  return ErrorReport(Ru("Ошибка базы объектов ") + PathText(file) + ": " + cause + ".");
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const fs::path& file, const char* sql) : db_(db), file_(&file) {
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+      throw BookError(file, CauseOf(rc, db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int i, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, i, value));
+    return *this;
+  }
+  Statement& Bind(int i, std::string_view text) {
+    Check(sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+  }
+  // Bytes (Windows-1251 lines, journal files), kept as they are.
+  Statement& BindBytes(int i, std::string_view bytes) {
+    Check(sqlite3_bind_blob64(stmt_, i, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                              SQLITE_TRANSIENT));
+    return *this;
+  }
+  // Bytes that stay in place until the statement has run (a journal of
+  // any size is not copied).
+  Statement& BindKeptBytes(int i, std::string_view bytes) {
+    Check(sqlite3_bind_blob64(stmt_, i, bytes.empty() ? "" : bytes.data(), bytes.size(),
+                              SQLITE_STATIC));
+    return *this;
+  }
+  // True while there is a row.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+      return true;
+    if (rc == SQLITE_DONE)
+      return false;
+    throw BookError(*file_, CauseOf(sqlite3_extended_errcode(db_), db_));
+  }
+  void Run() {
+    Step();
+    Reset();
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                : std::string();
+  }
+  bool IsNull(int column) { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  int ErrorCode() const { return sqlite3_extended_errcode(db_); }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK)
+      throw BookError(*file_, CauseOf(rc, db_));
+  }
+  sqlite3* db_;
+  const fs::path* file_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteBook final : public SiteBook {
+ public:
+  explicit SqliteBook(fs::path file) : file_(std::move(file)) { Open(); }
+  ~SqliteBook() override { sqlite3_close_v2(db_); }
+
+  std::string Name() const override { return Utf8FromPath(file_); }
+
+  SiteId AddSite(const SiteFields& f) override {
+    if (f.name.empty())
+      throw ErrorReport(Ru("Имя объекта не может быть пустым."));
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement insert(db_, file_,
+                       "INSERT INTO sites (name, address, contact, note, port, speed, created) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (name) DO NOTHING");
+      insert.Bind(1, f.name).Bind(2, f.address).Bind(3, f.contact).Bind(4, f.note);
+      insert.Bind(5, f.port).Bind(6, f.speed).Bind(7, NowText());
+      insert.Run();
+      if (sqlite3_changes(db_) == 0)
+        throw DuplicateName(f.name);
+      const SiteId id = sqlite3_last_insert_rowid(db_);
+      Execute("COMMIT");
+      return id;
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  std::optional<Site> FindSite(std::string_view name) override {
+    Statement find(db_, file_, (std::string(kSelectSite) + " WHERE name = ?").c_str());
+    find.Bind(1, name);
+    if (!find.Step())
+      return std::nullopt;
+    return SiteOf(find);
+  }
+
+  std::vector<Site> Sites() override {
+    Statement all(db_, file_, (std::string(kSelectSite) + " ORDER BY name").c_str());
+    std::vector<Site> sites;
+    while (all.Step())
+      sites.push_back(SiteOf(all));
+    return sites;
+  }
+
+  void RenameSite(SiteId site, std::string_view new_name) override {
+    if (new_name.empty())
+      throw ErrorReport(Ru("Имя объекта не может быть пустым."));
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement taken(db_, file_, "SELECT id FROM sites WHERE name = ? AND id <> ?");
+      taken.Bind(1, new_name).Bind(2, site);
+      if (taken.Step())
+        throw DuplicateName(new_name);
+      Statement rename(db_, file_, "UPDATE sites SET name = ? WHERE id = ?");
+      rename.Bind(1, new_name).Bind(2, site).Run();
+      Execute("COMMIT");
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  void RemoveSite(SiteId site) override {
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement remove(db_, file_, "DELETE FROM sites WHERE id = ?");
+      remove.Bind(1, site).Run();
+      Execute("COMMIT");
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  SiteSummary Summary(SiteId site) override {
+    Execute("BEGIN");
+    try {
+      SiteSummary summary;
+      Statement reads(db_, file_, "SELECT count(*) FROM reads WHERE site_id = ?");
+      reads.Bind(1, site);
+      reads.Step();
+      summary.reads = reads.Int(0);
+      summary.history = SpanOf(site);
+      if (!summary.history.Empty()) {
+        summary.first_line = LineOf(site, summary.history.first);
+        summary.last_line = LineOf(site, summary.history.Last());
+      }
+      Execute("COMMIT");
+      return summary;
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  std::vector<StoredRead> Reads(SiteId site) override {
+    Statement all(db_, file_,
+                  "SELECT id, site_id, read_at, user_name, machine, source, events, outcome, "
+                  "sync_case, message, journal FROM reads WHERE site_id = ? ORDER BY id");
+    all.Bind(1, site);
+    std::vector<StoredRead> reads;
+    while (all.Step()) {
+      StoredRead r;
+      r.id = all.Int(0);
+      r.site = all.Int(1);
+      r.read_at = all.Text(2);
+      r.user = all.Text(3);
+      r.machine = all.Text(4);
+      r.source = all.Text(5);
+      r.events = all.Int(6);
+      r.outcome = static_cast<ReadOutcome>(all.Int(7));
+      r.sync_case = static_cast<int>(all.Int(8));
+      r.message = all.Text(9);
+      r.journal = all.Text(10);
+      reads.push_back(std::move(r));
+    }
+    return reads;
+  }
+
+  HistorySpan Span(SiteId site) override { return SpanOf(site); }
+
+  std::vector<HistoryLine> Lines(SiteId site, LinePosition from, LinePosition to) override {
+    Statement range(db_, file_,
+                    "SELECT position, line FROM history WHERE site_id = ? AND position >= ? "
+                    "AND position <= ? ORDER BY position");
+    range.Bind(1, site).Bind(2, from).Bind(3, to);
+    std::vector<HistoryLine> lines;
+    while (range.Step())
+      lines.push_back({range.Int(0), range.Text(1)});
+    return lines;
+  }
+
+  void StreamLines(SiteId site, const std::function<void(const HistoryLine&)>& each) override {
+    Statement all(db_, file_,
+                  "SELECT position, line FROM history WHERE site_id = ? ORDER BY position");
+    all.Bind(1, site);
+    HistoryLine line;
+    while (all.Step()) {
+      line.position = all.Int(0);
+      line.line = all.Text(1);
+      each(line);
+    }
+  }
+
+  std::unique_ptr<HistoryReader> ReadHistory(SiteId site) override;
+
+  std::optional<std::int64_t> Store(SiteId site, std::int64_t revision, const NewRead* read,
+                                    const std::optional<HistoryChange>& change) override {
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement current(db_, file_, "SELECT revision FROM sites WHERE id = ?");
+      current.Bind(1, site);
+      if (!current.Step())
+        throw ErrorReport(Ru("Объект удален из базы другой программой."));
+      if (current.Int(0) != revision) {
+        Rollback();
+        return std::nullopt;
+      }
+      std::int64_t read_id = 0;
+      if (read != nullptr) {
+        Statement insert(db_, file_,
+                         "INSERT INTO reads (site_id, read_at, user_name, machine, source, "
+                         "events, outcome, sync_case, message, journal) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.Bind(1, site).Bind(2, read->read_at).Bind(3, read->user).Bind(4, read->machine);
+        insert.Bind(5, read->source).Bind(6, read->events);
+        insert.Bind(7, static_cast<std::int64_t>(read->outcome)).Bind(8, read->sync_case);
+        insert.BindBytes(9, read->message).BindKeptBytes(10, read->journal);
+        insert.Run();
+        read_id = sqlite3_last_insert_rowid(db_);
+      }
+      if (change) {
+        Apply(site, *change);
+        Statement bump(db_, file_, "UPDATE sites SET revision = revision + 1 WHERE id = ?");
+        bump.Bind(1, site).Run();
+      }
+      Execute("COMMIT");
+      return read_id;
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  void StreamCandidates(const std::vector<SiteId>& sites, std::int32_t from_day,
+                        std::int32_t to_day,
+                        const std::function<void(SiteId, const HistoryLine&)>& each) override {
+    std::vector<SiteId> chosen = sites;
+    if (chosen.empty()) {
+      for (const Site& s : Sites())
+        chosen.push_back(s.id);
+    }
+    const bool every_day = from_day <= 0 && to_day >= 99999999;
+    Statement lines(db_, file_,
+                    every_day ? "SELECT position, line FROM history WHERE site_id = ? "
+                                "ORDER BY position"
+                              : "SELECT position, line FROM history WHERE site_id = ? AND "
+                                "(day = 0 OR (day >= ? AND day <= ?)) ORDER BY position");
+    HistoryLine line;
+    for (const SiteId site : chosen) {
+      lines.Bind(1, site);
+      if (!every_day)
+        lines.Bind(2, from_day).Bind(3, to_day);
+      while (lines.Step()) {
+        line.position = lines.Int(0);
+        line.line = lines.Text(1);
+        each(site, line);
+      }
+      lines.Reset();
+    }
+  }
+
+  // ---- for the reader ----
+  sqlite3* db() const { return db_; }
+  const fs::path& file() const { return file_; }
+  void Execute(const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+      throw BookError(file_, CauseOf(sqlite3_extended_errcode(db_), db_));
+  }
+  void Rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_))
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  static constexpr const char* kSelectSite =
+      "SELECT id, name, address, contact, note, port, speed, created FROM sites";
+
+  static Site SiteOf(Statement& row) {
+    Site site;
+    site.id = row.Int(0);
+    site.fields.name = row.Text(1);
+    site.fields.address = row.Text(2);
+    site.fields.contact = row.Text(3);
+    site.fields.note = row.Text(4);
+    site.fields.port = row.Text(5);
+    site.fields.speed = static_cast<int>(row.Int(6));
+    site.created = row.Text(7);
+    return site;
+  }
+
+  static ErrorReport DuplicateName(std::string_view name) {
+    return ErrorReport(Ru("Объект с именем '") + ToCp1251(name) + Ru("' уже есть в базе."));
+  }
+
+  HistorySpan SpanOf(SiteId site) {
+    Statement span(db_, file_,
+                   "SELECT min(position), count(*) FROM history WHERE site_id = ?");
+    span.Bind(1, site);
+    span.Step();
+    HistorySpan result;
+    result.count = span.Int(1);
+    result.first = span.IsNull(0) ? 0 : span.Int(0);
+    return result;
+  }
+
+  std::string LineOf(SiteId site, LinePosition position) {
+    Statement line(db_, file_, "SELECT line FROM history WHERE site_id = ? AND position = ?");
+    line.Bind(1, site).Bind(2, position);
+    return line.Step() ? line.Text(0) : std::string();
+  }
+
+  void Apply(SiteId site, const HistoryChange& change) {
+    const HistorySpan span = SpanOf(site);
+    LinePosition at = 0;
+    switch (change.kind) {
+      case HistoryChange::kAll: {
+        Statement clear(db_, file_, "DELETE FROM history WHERE site_id = ?");
+        clear.Bind(1, site).Run();
+        at = 0;
+        break;
+      }
+      case HistoryChange::kTail: {
+        Statement cut(db_, file_, "DELETE FROM history WHERE site_id = ? AND position >= ?");
+        cut.Bind(1, site).Bind(2, change.from).Run();
+        at = span.Empty() ? 0 : change.from;
+        break;
+      }
+      case HistoryChange::kHead: {
+        Statement cut(db_, file_, "DELETE FROM history WHERE site_id = ? AND position < ?");
+        cut.Bind(1, site).Bind(2, change.from).Run();
+        at = (span.Empty() ? 0 : change.from) - static_cast<LinePosition>(change.count);
+        break;
+      }
+    }
+    Statement insert(db_, file_,
+                     "INSERT INTO history (site_id, position, day, line) VALUES (?, ?, ?, ?)");
+    for (std::size_t i = 0; i < change.count; ++i) {
+      const std::string_view line = change.line_at(i);
+      insert.Bind(1, site).Bind(2, at++).Bind(3, EventDayNumber(line)).BindKeptBytes(4, line);
+      insert.Run();
+    }
+  }
+
+  void Open();
+  int UserVersion();
+
+  fs::path file_;
+  sqlite3* db_ = nullptr;
+};
+
+class SqliteHistoryReader final : public HistoryReader {
+ public:
+  SqliteHistoryReader(SqliteBook& book, SiteId site)
+      : book_(book),
+        site_(site),
+        line_(book.db(), book.file(),
+              "SELECT line FROM history WHERE site_id = ? AND position = ?"),
+        find_(book.db(), book.file(),
+              "SELECT min(position) FROM history WHERE site_id = ? AND line = ?") {
+    book_.Execute("BEGIN");
+    try {
+      Statement revision(book.db(), book.file(), "SELECT revision FROM sites WHERE id = ?");
+      revision.Bind(1, site);
+      if (!revision.Step())
+        throw ErrorReport(Ru("Объект удален из базы другой программой."));
+      revision_ = revision.Int(0);
+      Statement span(book.db(), book.file(),
+                     "SELECT min(position), count(*) FROM history WHERE site_id = ?");
+      span.Bind(1, site);
+      span.Step();
+      span_.count = span.Int(1);
+      span_.first = span.IsNull(0) ? 0 : span.Int(0);
+    } catch (...) {
+      book_.Rollback();
+      throw;
+    }
+  }
+  ~SqliteHistoryReader() override { book_.Rollback(); }
+
+  std::int64_t Revision() override { return revision_; }
+  HistorySpan Span() override { return span_; }
+  std::string LineAt(LinePosition position) override {
+    line_.Bind(1, site_).Bind(2, position);
+    std::string text = line_.Step() ? line_.Text(0) : std::string();
+    line_.Reset();
+    return text;
+  }
+  std::optional<LinePosition> FirstPositionOf(std::string_view line) override {
+    find_.Bind(1, site_).BindBytes(2, line);
+    std::optional<LinePosition> found;
+    if (find_.Step() && !find_.IsNull(0))
+      found = find_.Int(0);
+    find_.Reset();
+    return found;
+  }
+
+ private:
+  SqliteBook& book_;
+  SiteId site_;
+  Statement line_;
+  Statement find_;
+  std::int64_t revision_ = 0;
+  HistorySpan span_;
+};
+
+std::unique_ptr<HistoryReader> SqliteBook::ReadHistory(SiteId site) {
+  return std::make_unique<SqliteHistoryReader>(*this, site);
+}
+
+int SqliteBook::UserVersion() {
+  Statement version(db_, file_, "PRAGMA user_version");
+  version.Step();
+  return static_cast<int>(version.Int(0));
+}
+
+void SqliteBook::Open() {
+  std::error_code ec;
+  const bool fresh = !fs::exists(file_, ec) || fs::file_size(file_, ec) == 0;
+  if (fresh && file_.has_parent_path())
+    fs::create_directories(file_.parent_path(), ec);
+  const std::string name = Utf8FromPath(file_);
+  int rc = sqlite3_open_v2(name.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0), nullptr);
+  if (rc != SQLITE_OK && !fresh) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    const std::string cause = CauseOf(rc, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw BookError(file_, cause);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 60000);
+  Execute("PRAGMA foreign_keys = ON");
+
+  // What the file is, found without writing to it.
+  try {
+    bool empty = false;
+    bool book = false;
+    {
+      Statement tables(db_, file_, "SELECT count(*) FROM sqlite_master");
+      tables.Step();
+      empty = tables.Int(0) == 0;
+    }
+    if (!empty) {
+      {
+        Statement marked(db_, file_,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                         "name = 'journex_book'");
+        marked.Step();
+        book = marked.Int(0) == 1;
+      }
+      if (book) {
+        Statement kind(db_, file_, "SELECT value FROM journex_book WHERE key = 'kind'");
+        book = kind.Step() && kind.Text(0) == kBookKind;
+      }
+      if (!book)
+        throw BookError(file_, Ru("файл не является базой объектов"));
+    }
+    if (UserVersion() > kSqliteBookSchema) {
+      throw BookError(file_, Ru("база создана более новой версией программы (версия схемы ") +
+                                 Decimal(UserVersion()) + ")");
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+      if (empty)
+        throw BookError(file_, Ru("база доступна только для чтения"));
+      if (UserVersion() < kSqliteBookSchema)
+        throw BookError(file_, Ru("база доступна только для чтения"));
+      return;
+    }
+    Execute("PRAGMA journal_mode = WAL");
+    Execute("PRAGMA synchronous = FULL");
+    if (UserVersion() < kSqliteBookSchema) {
+      Execute("BEGIN IMMEDIATE");
+      try {
+        // Another program may have made it meanwhile.
+        for (int v = UserVersion(); v < kSqliteBookSchema; ++v)
+          Execute(kMigrations[v]);
+        Execute(("PRAGMA user_version = " + std::to_string(kSqliteBookSchema)).c_str());
+        Execute("COMMIT");
+      } catch (...) {
+        Rollback();
+        throw;
+      }
+    }
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SiteBook> OpenSqliteBook(const fs::path& file) {
+  return std::make_unique<SqliteBook>(file);
+}
+
+}  // namespace journex

@@ -1,0 +1,281 @@
+// journex-cli's site book commands as a user runs them: exit statuses,
+// messages, bad input that loses nothing, two syncs into one site at the
+// same moment, and a program killed while it writes the book.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive_generator.hpp"
+#include "base/text.hpp"
+#include "files/line_io.hpp"
+#include "store/sqlite/sqlite_book.hpp"
+#include "support/child_process.hpp"
+#include "support/run_program.hpp"
+#include "support/sync_fixture.hpp"
+#include "support/test_support.hpp"
+
+namespace journex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileLines;
+
+// An event on day `d` of January 2007 (1 to 28) at 08:00.
+std::string Day(int d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.01.07R08:00:00R", d);
+  return std::string(text) + Ru("Взят") + "RRR" + Ru("пульт") + "R";
+}
+std::vector<std::string> Days(int first, int last) {
+  std::vector<std::string> events;
+  for (int d = first; d <= last; ++d)
+    events.push_back(Day(d));
+  return events;
+}
+
+class SiteCli : public ::testing::Test {
+ protected:
+  test::ProgramResult Cli(std::vector<std::string> args) {
+    args.push_back("--db");
+    args.push_back(db().string());
+    return test::RunProgram(JOURNEX_CLI, args, dir_.path());
+  }
+  fs::path db() const { return dir_ / "book" / "sites.db"; }
+  fs::path Write(const std::string& name, const std::vector<std::string>& events) {
+    WriteLines(dir_ / name, FileLines(events));
+    return dir_ / name;
+  }
+  const test::TempDir& dir() const { return dir_; }
+  std::string Shown(const test::ProgramResult& r) const { return r.output; }
+
+ private:
+  test::TempDir dir_;
+};
+
+TEST_F(SiteCli, SitesAreAddedListedShownRenamedAndRemoved) {
+  const std::string name = "Склад \"Север\"; №1 'A'";
+  EXPECT_EQ(Cli({"site", "add", name, "--address", "ул. Мира, 5", "--port", "com 2", "--speed",
+                 "4800"})
+                .status,
+            0);
+  const test::ProgramResult duplicate = Cli({"site", "add", name});
+  EXPECT_EQ(duplicate.status, 3);
+  EXPECT_NE(duplicate.output.find("уже есть в базе"), std::string::npos) << duplicate.output;
+  EXPECT_EQ(Cli({"site", "add", std::string(1000, 'L')}).status, 0);
+  EXPECT_EQ(Cli({"site", "add", "X", "--speed", "9600"}).status, 2);
+
+  const test::ProgramResult list = Cli({"site", "list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.output.find(name + "\tул. Мира, 5\tcom 2\n"), std::string::npos) << list.output;
+  const test::ProgramResult csv = Cli({"site", "list", "--csv"});
+  EXPECT_NE(csv.output.find("\"Склад \"\"Север\"\"; №1 'A'\";ул. Мира, 5;;;com 2;4800;"),
+            std::string::npos)
+      << csv.output;
+
+  const test::ProgramResult show = Cli({"site", "show", name});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_NE(show.output.find("Скорость: 4800\n"), std::string::npos) << show.output;
+  EXPECT_NE(show.output.find("Считанных журналов: 0\n"), std::string::npos) << show.output;
+  EXPECT_EQ(Cli({"site", "show", "нет такого"}).status, 3);
+
+  EXPECT_EQ(Cli({"site", "rename", name, std::string(1000, 'L')}).status, 3);
+  EXPECT_EQ(Cli({"site", "rename", name, "Юг"}).status, 0);
+  EXPECT_EQ(Cli({"site", "show", "Юг"}).status, 0);
+
+  // Asked without a terminal: taken as No.
+  EXPECT_EQ(Cli({"site", "remove", "Юг"}).status, 1);
+  EXPECT_EQ(Cli({"site", "show", "Юг"}).status, 0);
+  EXPECT_EQ(Cli({"site", "remove", "Юг", "--yes"}).status, 0);
+  EXPECT_EQ(Cli({"site", "show", "Юг"}).status, 3);
+}
+
+TEST_F(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
+  ASSERT_EQ(Cli({"site", "add", "S"}).status, 0);
+  const fs::path first = Write("first.mes", Days(1, 5));
+  const fs::path next = Write("next.mes", Days(4, 8));
+  const fs::path gap = Write("gap.mes", Days(20, 21));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"sync", first.string(), "--site", "S"}, 0, "начата с этого журнала"},
+      {{"sync", next.string(), "--site", "S"}, 1, ""},  // the question, taken as No
+      {{"sync", next.string(), "--site", "S", "--yes"}, 0, "Синхронизация завершена"},
+      {{"sync", next.string(), "--site", "S", "--yes"}, 1, "Архивный файл не обновлен"},
+      {{"sync", gap.string(), "--site", "S"}, 1, "не имеют общей границы"},
+      {{"sync", next.string(), "--site", "нет"}, 3, "не найден в базе объектов"},
+      {{"sync", next.string(), "other.mes", "--site", "S"}, 2, ""},
+      {{"sync", (dir() / "none.mes").string(), "--site", "S"}, 1, "Файла не существует"},
+  };
+  for (const Case& c : cases) {
+    const test::ProgramResult r = Cli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+  }
+  // Every journal that reached the site is a read: five of them.
+  EXPECT_NE(Cli({"site", "show", "S"}).output.find("Считанных журналов: 5\n"), std::string::npos);
+
+  // A journal file that fails the acceptance test: refused, nothing stored.
+  test::WriteFileText(dir() / "foreign.mes", "1\r\nhello world\r\n");
+  const test::ProgramResult foreign = Cli({"sync", "foreign.mes", "--site", "S", "--yes"});
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_NE(foreign.output.find("не соответствует программе"), std::string::npos);
+  EXPECT_NE(Cli({"site", "show", "S"}).output.find("Считанных журналов: 5\n"), std::string::npos);
+
+  // The exported archive is the file-based chain's.
+  fs::create_directory(dir() / "out");
+  ASSERT_EQ(Cli({"site", "export", "S", "-o", "out", "--txt"}).status, 0);
+  const fs::path archive = Write("archive.mes", Days(1, 5));
+  ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"sync", next.string(), archive.string(), "--yes",
+                                           "--txt"})
+                .status,
+            0);
+  EXPECT_EQ(test::FileText(dir() / "out" / "Archive_Journex-KUZ.mes"),
+            test::FileText(dir() / "Archive_Journex-KUZ.mes"));
+  EXPECT_EQ(test::FileText(dir() / "out" / "Archive_Journex-KUZ.txt"),
+            test::FileText(dir() / "Archive_Journex-KUZ.txt"));
+  EXPECT_EQ(Cli({"site", "rebuild", "S"}).status, 0);
+}
+
+TEST_F(SiteCli, HistoryAndStatsAcrossSites) {
+  ASSERT_EQ(Cli({"site", "add", "A"}).status, 0);
+  ASSERT_EQ(Cli({"site", "add", "B"}).status, 0);
+  ASSERT_EQ(Cli({"site", "import", "A", Write("a.mes", Days(1, 3)).string()}).status, 0);
+  ASSERT_EQ(Cli({"site", "import", "B", Write("b.mes", Days(2, 4)).string()}).status, 0);
+  ASSERT_EQ(Cli({"history", "--period", "02.01.2007-02.01.2007", "-o", "found.mes"}).status, 0)
+      << Cli({"history", "--period", "02.01.2007-02.01.2007", "-o", "found.mes"}).output;
+  EXPECT_EQ(test::FileText(dir() / "found.mes"),
+            test::TextOfLines(FileLines({Day(2), Day(2)})));
+  ASSERT_EQ(Cli({"history", "--site", "B", "-o", "b.csv"}).status, 0);
+  const std::string csv = test::FileText(dir() / "b.csv");
+  EXPECT_NE(csv.find("\r\nB;3;04.01.2007;08:00:00;"), std::string::npos) << csv;
+  EXPECT_EQ(Cli({"history", "--site", "C", "-o", "c.csv"}).status, 3);
+
+  const test::ProgramResult stats = Cli({"stats", "--all", "--by", "kind", "--csv"});
+  EXPECT_EQ(stats.status, 0);
+  EXPECT_EQ(stats.output.rfind("Объект;", 0), 0u) << stats.output;
+  EXPECT_NE(stats.output.find("\nA;"), std::string::npos) << stats.output;
+  EXPECT_NE(stats.output.find("\nB;"), std::string::npos) << stats.output;
+  EXPECT_EQ(Cli({"stats", "--site", "A"}).status, 0);
+  EXPECT_EQ(Cli({"stats", "--site", "A", "--all"}).status, 2);
+}
+
+TEST_F(SiteCli, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
+  const fs::path journal = Write("journal.mes", Days(1, 3));
+  const std::string before = test::FileText(journal);
+  const test::ProgramResult r =
+      test::RunProgram(JOURNEX_CLI, {"site", "list", "--db", journal.string()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.output.find(journal.string()), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("не является базой объектов"), std::string::npos) << r.output;
+  EXPECT_EQ(test::FileText(journal), before);
+
+  // JOURNEX_DB names the book when --db is not given.
+  const fs::path other = dir() / "env.db";
+  EXPECT_EQ(test::RunProgram("env", {"JOURNEX_DB=" + other.string(), JOURNEX_CLI, "site", "add",
+                                     "E"})
+                .status,
+            0);
+  EXPECT_TRUE(OpenSqliteBook(other)->FindSite("E"));
+}
+
+// The history of the site after `journals` synchronised one after another
+// into a fresh book, as a journal file.
+std::string Sequential(const fs::path& dir, const fs::path& first,
+                       const std::vector<fs::path>& journals) {
+  const fs::path db = dir / "sequential.db";
+  fs::remove(db);
+  const auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.end(), {"--db", db.string()});
+    return test::RunProgram(JOURNEX_CLI, args, dir);
+  };
+  cli({"site", "add", "S"});
+  cli({"sync", first.string(), "--site", "S"});
+  for (const fs::path& j : journals)
+    cli({"sync", j.string(), "--site", "S", "--yes"});
+  test::RunProgram(JOURNEX_CLI, {"history", "-o", "sequential.mes", "--db", db.string()}, dir);
+  return test::FileText(dir / "sequential.mes");
+}
+
+TEST_F(SiteCli, TwoSyncsIntoOneSiteAtOnceStoreBothReadsOneAfterTheOther) {
+  const fs::path first = Write("first.mes", Days(1, 5));
+  const fs::path one = Write("one.mes", Days(4, 7));
+  const fs::path two = Write("two.mes", Days(6, 10));
+  const std::string one_then_two = Sequential(dir().path(), first, {one, two});
+  const std::string two_then_one = Sequential(dir().path(), first, {two, one});
+  ASSERT_NE(one_then_two, two_then_one);
+  int orders[2] = {0, 0};
+  for (int round = 0; round < 15; ++round) {
+    const fs::path book = dir() / ("race" + std::to_string(round) + ".db");
+    const auto args = [&](std::vector<std::string> a) {
+      a.insert(a.begin(), JOURNEX_CLI);
+      a.insert(a.end(), {"--db", book.string(), "--yes"});
+      return a;
+    };
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "S", "--db", book.string()}).status, 0);
+    test::RunProgram(JOURNEX_CLI, {"sync", first.string(), "--site", "S", "--db", book.string()});
+    test::Process a(args({"sync", one.string(), "--site", "S"}), dir() / "a.txt");
+    test::Process b(args({"sync", two.string(), "--site", "S"}), dir() / "b.txt");
+    const int status_a = a.Wait();
+    const int status_b = b.Wait();
+    EXPECT_TRUE(status_a == 0 || status_a == 1) << test::FileText(dir() / "a.txt");
+    EXPECT_TRUE(status_b == 0 || status_b == 1) << test::FileText(dir() / "b.txt");
+    const auto reads = OpenSqliteBook(book)->Reads(OpenSqliteBook(book)->FindSite("S")->id);
+    EXPECT_EQ(reads.size(), 3u);
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"history", "-o", "race.mes", "--db", book.string()},
+                               dir().path())
+                  .status,
+              0);
+    const std::string history = test::FileText(dir() / "race.mes");
+    EXPECT_TRUE(history == one_then_two || history == two_then_one) << "round " << round;
+    ++orders[history == one_then_two ? 0 : 1];
+  }
+  std::printf("one then two: %d, two then one: %d\n", orders[0], orders[1]);
+}
+
+TEST_F(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
+  journalgen::ArchiveShape shape;
+  shape.events = 60000;
+  const fs::path archive = dir() / "archive.mes";
+  journalgen::WriteArchiveFile(shape, archive);
+  std::mt19937 random(7);
+  int before = 0, after = 0;
+  for (int round = 0; round < 12; ++round) {
+    const fs::path book = dir() / ("killed" + std::to_string(round) + ".db");
+    OpenSqliteBook(book)->AddSite([] {
+      SiteFields f;
+      f.name = "S";
+      return f;
+    }());
+    test::Process import({JOURNEX_CLI, "site", "import", "S", archive.string(), "--db",
+                          book.string()},
+                         dir() / "import.txt");
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 120000));
+    import.Signal(SIGKILL);
+    import.Wait();
+    const auto opened = OpenSqliteBook(book);
+    const SiteId site = opened->FindSite("S")->id;
+    const std::size_t reads = opened->Reads(site).size();
+    const std::int64_t lines = opened->Span(site).count;
+    if (reads == 0) {
+      EXPECT_EQ(lines, 0) << "round " << round;
+      ++before;
+    } else {
+      EXPECT_EQ(reads, 1u) << "round " << round;
+      EXPECT_EQ(lines, shape.events + shape.markers) << "round " << round;
+      ++after;
+    }
+  }
+  std::printf("killed before the end: %d, after it: %d\n", before, after);
+}
+
+}  // namespace
+}  // namespace journex
