@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
+#include "filter/filter_engine.hpp"
 
 namespace journex {
 namespace {
@@ -57,10 +58,13 @@ CREATE TABLE history (
   site_id INTEGER NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
   position INTEGER NOT NULL,
   day INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
   line BLOB NOT NULL,
   PRIMARY KEY (site_id, position)
 ) WITHOUT ROWID;
 CREATE INDEX history_lines ON history (site_id, line);
+CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_days ON history (site_id, day);
 )sql",
 };
 static_assert(std::size(kMigrations) == kSqliteBookSchema);
@@ -349,25 +353,48 @@ class SqliteBook final : public SiteBook {
     }
   }
 
-  void StreamCandidates(const std::vector<SiteId>& sites, std::int32_t from_day,
-                        std::int32_t to_day,
+  void StreamCandidates(const std::vector<SiteId>& sites, const SearchCandidates& which,
                         const std::function<void(SiteId, const HistoryLine&)>& each) override {
     std::vector<SiteId> chosen = sites;
     if (chosen.empty()) {
       for (const Site& s : Sites())
         chosen.push_back(s.id);
     }
-    const bool every_day = from_day <= 0 && to_day >= 99999999;
-    Statement lines(db_, file_,
-                    every_day ? "SELECT position, line FROM history WHERE site_id = ? "
-                                "ORDER BY position"
-                              : "SELECT position, line FROM history WHERE site_id = ? AND "
-                                "(day = 0 OR (day >= ? AND day <= ?)) ORDER BY position");
+    // The query's shape follows how many types are chosen; every value is
+    // a parameter.
+    std::string sql = "SELECT position, line FROM history WHERE site_id = ?";
+    if (!which.every_line) {
+      std::vector<std::string> terms;
+      if (!which.event_types.empty()) {
+        std::string in = "kind IN (?";
+        for (std::size_t i = 0; i < which.event_types.size(); ++i)
+          in += ", ?";
+        terms.push_back(in + ")");
+      }
+      if (which.by_day)
+        terms.push_back("day = 0 OR (day >= ? AND day <= ?)");
+      sql += " AND (";
+      for (std::size_t i = 0; i < terms.size(); ++i)
+        sql += (i ? " OR " : "") + terms[i];
+      sql += terms.empty() ? "0)" : ")";
+    }
+    sql += " ORDER BY position";
+    Statement lines(db_, file_, sql.c_str());
     HistoryLine line;
     for (const SiteId site : chosen) {
-      lines.Bind(1, site);
-      if (!every_day)
-        lines.Bind(2, from_day).Bind(3, to_day);
+      int at = 1;
+      lines.Bind(at++, site);
+      if (!which.every_line) {
+        if (!which.event_types.empty()) {
+          lines.Bind(at++, kSeveralEventTypes);
+          for (const int type : which.event_types)
+            lines.Bind(at++, type);
+        }
+        if (which.by_day) {
+          lines.Bind(at, which.from_day).Bind(at + 1, which.to_day);
+          at += 2;
+        }
+      }
       while (lines.Step()) {
         line.position = lines.Int(0);
         line.line = lines.Text(1);
@@ -454,10 +481,12 @@ class SqliteBook final : public SiteBook {
       }
     }
     Statement insert(db_, file_,
-                     "INSERT INTO history (site_id, position, day, line) VALUES (?, ?, ?, ?)");
+                     "INSERT INTO history (site_id, position, day, kind, line) "
+                     "VALUES (?, ?, ?, ?, ?)");
     for (std::size_t i = 0; i < change.count; ++i) {
       const std::string_view line = change.line_at(i);
-      insert.Bind(1, site).Bind(2, at++).Bind(3, EventDayNumber(line)).BindKeptBytes(4, line);
+      insert.Bind(1, site).Bind(2, at++).Bind(3, EventDayNumber(line));
+      insert.Bind(4, EventTypeOfLine(line)).BindKeptBytes(5, line);
       insert.Run();
     }
   }
