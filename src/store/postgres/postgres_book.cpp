@@ -9,6 +9,7 @@
 
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "filter/filter_engine.hpp"
 
 namespace journex {
 namespace {
@@ -58,10 +59,13 @@ CREATE TABLE history (
   site_id bigint NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
   position bigint NOT NULL,
   day integer NOT NULL,
+  kind integer NOT NULL,
   line bytea NOT NULL,
   PRIMARY KEY (site_id, position)
 );
 CREATE INDEX history_lines ON history (site_id, line);
+CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_days ON history (site_id, day);
 )sql",
 };
 static_assert(std::size(kMigrations) == kPostgresBookSchema);
@@ -666,7 +670,7 @@ class PostgresBook final : public SiteBook {
 
   std::vector<HistoryLine> Lines(SiteId site, LinePosition from, LinePosition to) override {
     std::vector<HistoryLine> lines;
-    Range(site, from, to, -1, -1, [&](const HistoryLine& line) { lines.push_back(line); });
+    Range(site, from, to, nullptr, [&](const HistoryLine& line) { lines.push_back(line); });
     return lines;
   }
 
@@ -674,7 +678,7 @@ class PostgresBook final : public SiteBook {
     InTransaction(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", [&] {
       const HistorySpan span = SpanOf(c_, site);
       if (!span.Empty())
-        Range(site, span.first, span.Last(), -1, -1, each);
+        Range(site, span.first, span.Last(), nullptr, each);
     });
   }
 
@@ -727,8 +731,7 @@ class PostgresBook final : public SiteBook {
     }
   }
 
-  void StreamCandidates(const std::vector<SiteId>& sites, std::int32_t from_day,
-                        std::int32_t to_day,
+  void StreamCandidates(const std::vector<SiteId>& sites, const SearchCandidates& which,
                         const std::function<void(SiteId, const HistoryLine&)>& each) override {
     InTransaction(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", [&] {
       std::vector<SiteId> chosen = sites;
@@ -736,12 +739,11 @@ class PostgresBook final : public SiteBook {
         for (const Site& s : Sites())
           chosen.push_back(s.id);
       }
-      const bool every_day = from_day <= 0 && to_day >= 99999999;
       for (const SiteId site : chosen) {
         const HistorySpan span = SpanOf(c_, site);
         if (span.Empty())
           continue;
-        Range(site, span.first, span.Last(), every_day ? -1 : from_day, every_day ? -1 : to_day,
+        Range(site, span.first, span.Last(), which.every_line ? nullptr : &which,
               [&](const HistoryLine& line) { each(site, line); });
       }
     });
@@ -770,9 +772,17 @@ class PostgresBook final : public SiteBook {
   }
 
   // Lines [from, to] in order, fetched a chunk of positions at a time; with
-  // days given, only those in [from_day, to_day] or without a date.
-  void Range(SiteId site, LinePosition from, LinePosition to, std::int32_t from_day,
-             std::int32_t to_day, const std::function<void(const HistoryLine&)>& each) {
+  // `which`, only the lines of its event types (lines of several types
+  // always among them) or of its days (or without a day).
+  void Range(SiteId site, LinePosition from, LinePosition to, const SearchCandidates* which,
+             const std::function<void(const HistoryLine&)>& each) {
+    std::string types = "{";
+    if (which != nullptr && !which->event_types.empty()) {
+      types += std::to_string(kSeveralEventTypes);
+      for (const int type : which->event_types)
+        types += "," + std::to_string(type);
+    }
+    types += "}";
     HistoryLine line;
     for (LinePosition start = from; start <= to; start += kChunk) {
       const LinePosition end = std::min(to, start + kChunk - 1);
@@ -781,11 +791,12 @@ class PostgresBook final : public SiteBook {
       const char* sql =
           "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
           "position <= $3 ORDER BY position";
-      if (from_day >= 0) {
-        params.Int(from_day).Int(to_day);
+      if (which != nullptr) {
+        params.Text(types).Int(which->by_day ? 1 : 0).Int(which->from_day).Int(which->to_day);
         sql =
             "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
-            "position <= $3 AND (day = 0 OR (day >= $4 AND day <= $5)) ORDER BY position";
+            "position <= $3 AND (kind = ANY ($4::integer[]) OR ($5 = 1 AND (day = 0 OR "
+            "(day >= $6 AND day <= $7)))) ORDER BY position";
       }
       Result chunk(c_.Run(sql, params));
       for (int row = 0; row < chunk.Rows(); ++row) {
@@ -817,14 +828,15 @@ class PostgresBook final : public SiteBook {
     }
     if (change.count == 0)
       return;
-    c_.CopyIn("COPY history (site_id, position, day, line) FROM STDIN (FORMAT binary)",
+    c_.CopyIn("COPY history (site_id, position, day, kind, line) FROM STDIN (FORMAT binary)",
               [&](BinaryCopy& copy) {
                 for (std::size_t i = 0; i < change.count; ++i) {
                   const std::string_view line = change.line_at(i);
-                  copy.Row(4);
+                  copy.Row(5);
                   copy.Int64(site);
                   copy.Int64(at++);
                   copy.Int32(EventDayNumber(line));
+                  copy.Int32(EventTypeOfLine(line));
                   copy.Bytes(line);
                   c_.Send(copy);
                 }
