@@ -300,6 +300,51 @@ TEST_P(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
   std::printf("killed before the end: %d, after it: %d\n", before, after);
 }
 
+TEST_P(SiteCli, FiveSyncsIntoOneSiteAtOnceStoreEveryReadInSomeOrder) {
+  const fs::path first = Write("first.mes", Days(1, 5));
+  const std::vector<fs::path> journals = {
+      Write("j0.mes", Days(3, 8)),  Write("j1.mes", Days(4, 9)),   Write("j2.mes", Days(7, 12)),
+      Write("j3.mes", Days(2, 14)), Write("j4.mes", Days(10, 16)),
+  };
+  for (int round = 0; round < 6; ++round) {
+    const auto place = NewPlace();
+    const std::string book = place->Location();
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "S", "--db", book}).status, 0);
+    ASSERT_EQ(
+        test::RunProgram(JOURNEX_CLI, {"sync", first.string(), "--site", "S", "--db", book}).status,
+        0);
+    std::vector<std::unique_ptr<test::Process>> syncs;
+    for (std::size_t j = 0; j < journals.size(); ++j) {
+      syncs.push_back(std::make_unique<test::Process>(
+          std::vector<std::string>{JOURNEX_CLI, "sync", journals[j].string(), "--site", "S",
+                                   "--db", book, "--yes"},
+          dir() / ("sync" + std::to_string(j) + ".txt")));
+    }
+    for (std::size_t j = 0; j < syncs.size(); ++j) {
+      const int status = syncs[j]->Wait();
+      EXPECT_TRUE(status == 0 || status == 1)
+          << test::FileText(dir() / ("sync" + std::to_string(j) + ".txt"));
+    }
+    // Every read stored; the history is what the reads give synchronised
+    // one after another in the order they were stored.
+    const auto opened = place->Open();
+    const std::vector<StoredRead> reads = opened->Reads(opened->FindSite("S")->id);
+    ASSERT_EQ(reads.size(), 1 + journals.size()) << "round " << round;
+    std::vector<fs::path> in_order;
+    for (std::size_t r = 1; r < reads.size(); ++r) {
+      in_order.push_back(dir() / ("stored" + std::to_string(r) + ".mes"));
+      test::WriteFileText(in_order.back(), reads[r].journal);
+    }
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"history", "-o", "race.mes", "--db", book},
+                               dir().path())
+                  .status,
+              0);
+    EXPECT_EQ(test::FileText(dir() / "race.mes"),
+              Sequential(*NewPlace(), dir().path(), first, in_order))
+        << "round " << round;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SiteCli, ::testing::ValuesIn(test::BookBackends()),
                          test::BackendName);
 
