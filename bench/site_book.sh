@@ -61,18 +61,46 @@ echo "== files"
 size_kb=$(( $(stat -c %s archive.mes) / 1024 ))
 echo "archive.mes: $events events, $size_kb KiB; journal.mes: 968 events"
 
-# The rows of the history as the shell's .import takes them: site, position,
-# day (YYYYMMDD, 0 without a date) and the line, tab-separated.
-awk 'NR > 1 { sub(/\r$/, ""); d = 0;
-       if (substr($0, 1, 8) ~ /^[0-9][0-9]\.[0-9][0-9]\.[0-9][0-9]$/)
-         d = (2000 + substr($0, 7, 2)) * 10000 + substr($0, 4, 2) * 100 + substr($0, 1, 2);
-       printf "1\t%d\t%d\t%s\n", NR - 2, d, $0 }' archive.mes >rows.tsv
+# The rows of the history as the shell's .import takes them: site,
+# position, day (YYYYMMDD, 0 without a date), event type (as the program
+# keeps it: -1 none, 0 to 14, 99 for several or a line not of six cells) and
+# the line, tab-separated. The texts are Windows-1251, as in the files.
+iconv -f UTF-8 -t CP1251 >rows.awk <<'AWK'
+BEGIN {
+  FS = "R"
+  split("Тревога:|Пожар:|Неисправность питания:|Вскрытие:|Блокировка радиоканала|Нет связи:|" \
+        "Неисправность общая:|Восстановление питания:|Восстановление вскрытия:|" \
+        "Восстановление радиоканала:|Восстановление связи:|Восстановление неисправности:|" \
+        "Внимание:", detail, "|")
+  for (i in detail) type_of[detail[i]] = i + 1
+}
+function kind(   k) {
+  if (NF != 7 || $7 != "") return 99
+  k = -1
+  if ($3 == "Взят" || $3 == "Взят #" || $3 == "Взят автоматически") k = 0
+  else if ($3 == "Снят") k = 1
+  if ($5 in type_of) k = (k >= 0) ? 99 : type_of[$5]
+  return k
+}
+NR > 1 {
+  sub(/\r$/, "")
+  d = 0
+  if (substr($0, 1, 8) ~ /^[0-9][0-9]\.[0-9][0-9]\.[0-9][0-9]$/)
+    d = (2000 + substr($0, 7, 2)) * 10000 + substr($0, 4, 2) * 100 + substr($0, 1, 2)
+  n = NR - 2
+  printf "%d\t%d\t%d\t%d\t%s\n", int(n / per) + 1, n % per, d, kind(), $0
+}
+AWK
+LC_ALL=C awk -v per="$events" -f rows.awk archive.mes >rows.tsv
 cat >shell-import.sql <<'EOF'
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = FULL;
 CREATE TABLE history (site_id INTEGER NOT NULL, position INTEGER NOT NULL, day INTEGER NOT NULL,
-                      line BLOB NOT NULL, PRIMARY KEY (site_id, position)) WITHOUT ROWID;
+                      kind INTEGER NOT NULL, line BLOB NOT NULL,
+                      PRIMARY KEY (site_id, position)) WITHOUT ROWID;
 CREATE INDEX history_lines ON history (site_id, line);
+CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_days ON history (site_id, day);
 .mode tabs
 .import rows.tsv history
 EOF
@@ -109,14 +137,12 @@ echo "== search: $sites sites x $per_site events"
 # exported archive (nothing trimmed: fewer than 366 days each) is those
 # lines as a journal file.
 "$gen" --events $((sites * per_site)) --days 360 --markers 0 -o many.mes >/dev/null
-awk -v per="$per_site" 'NR > 1 { sub(/\r$/, ""); s = int((NR - 2) / per) + 1;
-       d = (2000 + substr($0, 7, 2)) * 10000 + substr($0, 4, 2) * 100 + substr($0, 1, 2);
-       printf "%d\t%d\t%d\t%s\n", s, (NR - 2) % per, d, $0 }' many.mes >many.tsv
+LC_ALL=C awk -v per="$per_site" -f rows.awk many.mes >many.tsv
 rm -f sites.db* && "$cli" site add first --db sites.db >/dev/null
 {
   echo "DELETE FROM sites;"
   for ((s = 1; s <= sites; s++)); do
-    echo "INSERT INTO sites (id, name, address, contact, note, port, speed, created) VALUES ($s, 'site $s', '', '', '', '', 0, '');"
+    echo "INSERT INTO sites (id, name, address, contact, note, port, speed, created, line_count) VALUES ($s, 'site $s', '', '', '', '', 0, '', $per_site);"
   done
   echo ".mode tabs"
   echo ".import many.tsv history"
