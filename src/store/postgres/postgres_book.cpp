@@ -33,7 +33,9 @@ CREATE TABLE sites (
   port text NOT NULL,
   speed integer NOT NULL,
   created text NOT NULL,
-  revision bigint NOT NULL DEFAULT 0
+  revision bigint NOT NULL DEFAULT 0,
+  first_position bigint NOT NULL DEFAULT 0,
+  line_count bigint NOT NULL DEFAULT 0
 );
 CREATE TABLE reads (
   id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
@@ -72,7 +74,8 @@ static_assert(std::size(kMigrations) == kPostgresBookSchema);
 
 // The roles and their rights on the book in the current schema; run again,
 // it changes nothing. Technicians read everything, add sites and reads and
-// change histories (and the revision that counts the changes);
+// change histories (and the revision that counts the changes, and the
+// history's span kept with the site);
 // administrators also rename and remove sites. Nobody is given UPDATE or
 // DELETE on reads: a site's removal takes its reads by the owner's cascade.
 constexpr const char* kRoles = R"sql(
@@ -95,7 +98,7 @@ REVOKE ALL ON journex_book, sites, reads, history FROM PUBLIC;
 REVOKE ALL ON journex_book, sites, reads, history FROM journex_technician, journex_admin;
 GRANT SELECT ON journex_book, sites, reads, history TO journex_technician, journex_admin;
 GRANT INSERT ON sites, reads TO journex_technician, journex_admin;
-GRANT UPDATE (revision) ON sites TO journex_technician, journex_admin;
+GRANT UPDATE (revision, first_position, line_count) ON sites TO journex_technician, journex_admin;
 GRANT INSERT, UPDATE, DELETE ON history TO journex_technician, journex_admin;
 GRANT UPDATE (name), DELETE ON sites TO journex_admin;
 REVOKE UPDATE, DELETE, TRUNCATE ON reads FROM journex_technician, journex_admin;
@@ -521,12 +524,16 @@ class PostgresHistoryReader final : public HistoryReader {
   HistorySpan span_;
 };
 
+// Kept with the site: counting a million lines takes longer than a whole
+// sync into it.
 HistorySpan SpanOf(Connection& c, SiteId site) {
-  Result span(c.Run("SELECT min(position), count(*) FROM history WHERE site_id = $1",
+  Result span(c.Run("SELECT first_position, line_count FROM sites WHERE id = $1",
                     Params().Int(site)));
   HistorySpan result;
-  result.first = span.Int(0, 0);
-  result.count = span.Int(0, 1);
+  if (span.Rows() == 1) {
+    result.first = span.Int(0, 0);
+    result.count = span.Int(0, 1);
+  }
   return result;
 }
 
@@ -826,6 +833,27 @@ class PostgresBook final : public SiteBook {
         at = (span.Empty() ? 0 : change.from) - static_cast<LinePosition>(change.count);
         break;
     }
+    // The history's new span.
+    HistorySpan next = span;
+    switch (change.kind) {
+      case HistoryChange::kAll:
+        next = {0, static_cast<std::int64_t>(change.count)};
+        break;
+      case HistoryChange::kTail:
+        next.first = span.Empty() ? 0 : span.first;
+        next.count = (span.Empty() ? 0 : change.from - span.first) +
+                     static_cast<std::int64_t>(change.count);
+        break;
+      case HistoryChange::kHead:
+        next.first = at;
+        next.count = (span.Empty() ? 0 : span.Last() - change.from + 1) +
+                     static_cast<std::int64_t>(change.count);
+        break;
+    }
+    if (next.count == 0)
+      next.first = 0;
+    c_.Run("UPDATE sites SET first_position = $1, line_count = $2 WHERE id = $3",
+           Params().Int(next.first).Int(next.count).Int(site));
     if (change.count == 0)
       return;
     c_.CopyIn("COPY history (site_id, position, day, kind, line) FROM STDIN (FORMAT binary)",
