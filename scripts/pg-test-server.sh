@@ -8,8 +8,12 @@
 #   scripts/pg-test-server.sh stop DIR    # stops it and removes DIR
 #
 # DIR/env holds what a test needs, as shell assignments:
-#   JOURNEX_TEST_PG   the connection URI of the cluster's superuser
-#   PGPASSFILE        libpq's password file for it (mode 600, in DIR)
+#   JOURNEX_TEST_PG     the connection URI of the cluster's superuser
+#   PGPASSFILE          libpq's password file for it (mode 600, in DIR)
+#   JOURNEX_TEST_PG_CA  the certificate of the authority (made here, for this
+#                       run only) that signed the server's: TLS is on, and
+#                       sslmode=verify-full with sslrootcert=it works for
+#                       127.0.0.1 and localhost
 # As root the cluster runs as the "postgres" user, since the server refuses
 # to run as root.
 set -euo pipefail
@@ -45,11 +49,26 @@ case "$action" in
       exit 1
     }
     rm -f "$dir/password"
+    # TLS: an authority of its own and the server's certificate from it.
+    (
+      cd "$dir"
+      ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+      openssl req -x509 "${ec[@]}" -keyout ca.key -out ca.crt -days 3 \
+        -subj "/CN=journex test authority" >/dev/null 2>&1
+      openssl req "${ec[@]}" -keyout data/server.key -out server.csr -subj "/CN=127.0.0.1" \
+        >/dev/null 2>&1
+      printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >server.ext
+      openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 3 \
+        -extfile server.ext -out data/server.crt >/dev/null 2>&1
+      rm -f ca.key server.csr server.ext ca.srl
+      chmod 600 data/server.key
+      [ "$(id -u)" -ne 0 ] || chown postgres data/server.key data/server.crt
+    )
     # A free port: the server says when the one tried is taken.
     for attempt in 1 2 3 4 5 6 7 8; do
       port=$((20000 + RANDOM % 40000))
       if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on" start >/dev/null 2>&1; then
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c ssl=on" start >/dev/null 2>&1; then
         break
       fi
       port=""
@@ -63,6 +82,7 @@ case "$action" in
     cat >"$dir/env" <<ENV
 JOURNEX_TEST_PG=postgresql://$user@127.0.0.1:$port/postgres
 PGPASSFILE=$dir/pgpass
+JOURNEX_TEST_PG_CA=$dir/ca.crt
 ENV
     cat "$dir/env"
     ;;

@@ -225,6 +225,25 @@ TEST_F(ServerBook, AnUnreachableServerIsAnErrorReportInRussian) {
   }
 }
 
+TEST_F(ServerBook, TlsWithTheServersAuthorityChecksTheServersNameToo) {
+  const char* authority = std::getenv("JOURNEX_TEST_PG_CA");
+  if (authority == nullptr)
+    GTEST_SKIP() << "JOURNEX_TEST_PG_CA is not set: the test server has no TLS";
+  const std::string verified = test::WithOption(
+      place().Location(), std::string("sslmode=verify-full&sslrootcert=") + authority);
+  const auto book = OpenPostgresBook(verified);
+  book->AddSite(test::Named("Склад"));
+  EXPECT_TRUE(book->FindSite("Склад"));
+  EXPECT_EQ(ServerSql("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", verified), "t");
+  // The same server under a name its certificate does not hold, and a
+  // certificate checked against no authority at all: refused.
+  for (const std::string& refused :
+       {test::WithOption(verified, "host=journex.invalid&hostaddr=127.0.0.1"),
+        test::WithOption(place().Location(), "sslmode=verify-full&sslrootcert=/nonexistent")}) {
+    EXPECT_THROW(OpenPostgresBook(refused), ErrorReport) << refused;
+  }
+}
+
 TEST(ServerLocation, UrisAndConnectionStringsNameAServerAndPathsAFile) {
   for (const char* server : {"postgresql://u@h/db", "postgres://h", "service=journex",
                              "host=10.0.0.1 dbname=sites"})
