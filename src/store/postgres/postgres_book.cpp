@@ -51,14 +51,24 @@ CREATE TABLE reads (
   journal bytea NOT NULL
 );
 CREATE INDEX reads_of_site ON reads (site_id, id);
+-- A journal compressed by LZ4 where the server has it: several times
+-- quicker to store than the default.
+DO $$
+BEGIN
+  ALTER TABLE reads ALTER COLUMN journal SET COMPRESSION lz4;
+EXCEPTION WHEN feature_not_supported OR invalid_parameter_value THEN NULL;
+END $$;
 CREATE FUNCTION journex_read_never_changes() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION 'a read is never changed' USING ERRCODE = 'insufficient_privilege';
 END $$;
 CREATE TRIGGER reads_never_change BEFORE UPDATE ON reads
   FOR EACH ROW EXECUTE FUNCTION journex_read_never_changes();
+-- A site's history is what its reads make: a site's removal takes it in
+-- the same transaction (RemoveSite), and a million lines are written
+-- without a foreign-key check each.
 CREATE TABLE history (
-  site_id bigint NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
+  site_id bigint NOT NULL,
   position bigint NOT NULL,
   day integer NOT NULL,
   kind integer NOT NULL,
@@ -625,7 +635,13 @@ class PostgresBook final : public SiteBook {
   }
 
   void RemoveSite(SiteId site) override {
-    c_.Run("DELETE FROM sites WHERE id = $1", Params().Int(site));
+    InTransaction(c_, "BEGIN", [&] {
+      // Refused here for whoever may not remove a site, before its history
+      // is touched.
+      c_.Run("SELECT id FROM sites WHERE id = $1 FOR UPDATE", Params().Int(site));
+      c_.Run("DELETE FROM sites WHERE id = $1", Params().Int(site));
+      c_.Run("DELETE FROM history WHERE site_id = $1", Params().Int(site));
+    });
   }
 
   SiteSummary Summary(SiteId site) override {
