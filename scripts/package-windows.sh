@@ -53,14 +53,16 @@ cp "$win_dir/src/app/journex.exe" "$win_dir/src/cli/journex-cli.exe" "$win_dir/d
 # Qt, libpq, the compiler's runtime folder, or mingw's own libraries.
 gcc_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
 dll_folders=("$qt_prefix/bin" "$libpq_prefix/bin" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
+# (Windows' names ignore case: a program may import LIBPQ.dll.)
 copy_imports() {
-  local file="$1" dll folder
+  local file="$1" dll folder found
   while read -r dll; do
-    [ -e "$stage/$dll" ] && continue
+    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
     for folder in "${dll_folders[@]}"; do
-      if [ -f "$folder/$dll" ]; then
-        cp "$folder/$dll" "$stage/$dll"
-        copy_imports "$stage/$dll"
+      found="$(find "$folder" -maxdepth 1 -type f -iname "$dll" | head -1)"
+      if [ -n "$found" ]; then
+        cp "$found" "$stage/"
+        copy_imports "$stage/$(basename "$found")"
         break
       fi
     done
