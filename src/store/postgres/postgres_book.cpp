@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
