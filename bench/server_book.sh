@@ -7,7 +7,10 @@
 #            columns and indexes on the same server;
 #   sync     journex-cli sync of a 968-event journal into that
 #            million-event site, against the file-based journex-cli sync of
-#            the same journal with the same history as an archive file.
+#            the same journal with the same history as an archive file; over
+#            TLS (the server offers it, libpq's default takes it) and once
+#            more without (sslmode=disable), the connection's own cost being
+#            most of the sync's.
 #
 #   bench/server_book.sh                        # Release build in build-release/
 #   bench/server_book.sh --build-dir build --runs 5
@@ -113,11 +116,14 @@ mkdir -p files
 hyperfine -N --runs "$runs" --export-json sync.json \
   --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
   "$cli sync journal.mes --site S --db $book --yes" \
+  --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
+  "$cli sync journal.mes --site S --db $book&sslmode=disable --yes" \
   --prepare "cp archive.mes files/archive.mes" \
   "$cli sync journal.mes files/archive.mes --yes" >sync.txt
 cat sync.txt
 sync_book=$(mean sync.json 1)
-sync_file=$(mean sync.json 2)
+sync_plain=$(mean sync.json 2)
+sync_file=$(mean sync.json 3)
 # The synchronised site exports what the file-based sync wrote.
 psql "$JOURNEX_TEST_PG" -qAtX -f restore.sql
 "$cli" sync journal.mes --site S --db "$book" --yes >/dev/null
@@ -131,5 +137,7 @@ echo "== figures"
 printf '%-58s %9s %9s %7s %s\n' "operation" "program" "baseline" "ratio" "goal"
 printf '%-58s %8.3fs %8.3fs %7s %s\n' "import $events events / psql \\copy" \
   "$import_book" "$import_copy" "$(ratio "$import_book" "$import_copy")" "<= 1.5"
-printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site / file-based sync" \
+printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site (TLS) / file-based sync" \
   "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
+printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site (no TLS) / file-based sync" \
+  "$sync_plain" "$sync_file" "$(ratio "$sync_plain" "$sync_file")" "<= 0.1"

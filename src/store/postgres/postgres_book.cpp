@@ -516,10 +516,24 @@ class PostgresHistoryReader final : public HistoryReader {
   ~PostgresHistoryReader() override { c_.Rollback(); }
   std::int64_t Revision() override { return revision_; }
   HistorySpan Span() override { return span_; }
+  // Lines come a window at a time: a decision reads runs of neighbouring
+  // lines, and each trip to the server costs more than a few hundred lines.
   std::string LineAt(LinePosition position) override {
-    Result line(c_.Run("SELECT line FROM history WHERE site_id = $1 AND position = $2",
-                       Params().Int(site_).Int(position)));
-    return line.Rows() == 1 ? line.Text(0, 0) : std::string();
+    if (position < span_.first || position > span_.Last())
+      return {};
+    if (position < window_first_ ||
+        position >= window_first_ + static_cast<LinePosition>(window_.size())) {
+      window_first_ = std::max(span_.first, position - kBehind);
+      const LinePosition last = std::min(span_.Last(), position + kAhead);
+      Result lines(c_.Run(
+          "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
+          "position <= $3 ORDER BY position",
+          Params().Int(site_).Int(window_first_).Int(last)));
+      window_.assign(static_cast<std::size_t>(last - window_first_ + 1), std::string());
+      for (int row = 0; row < lines.Rows(); ++row)
+        window_[static_cast<std::size_t>(lines.Int(row, 0) - window_first_)] = lines.Text(row, 1);
+    }
+    return window_[static_cast<std::size_t>(position - window_first_)];
   }
   std::optional<LinePosition> FirstPositionOf(std::string_view line) override {
     Result found(c_.Run("SELECT min(position) FROM history WHERE site_id = $1 AND line = $2",
@@ -530,10 +544,14 @@ class PostgresHistoryReader final : public HistoryReader {
   }
 
  private:
+  static constexpr LinePosition kBehind = 64;
+  static constexpr LinePosition kAhead = 1023;
   Connection& c_;
   SiteId site_;
   std::int64_t revision_ = 0;
   HistorySpan span_;
+  LinePosition window_first_ = 0;
+  std::vector<std::string> window_;
 };
 
 // Kept with the site: counting a million lines takes longer than a whole
