@@ -119,11 +119,13 @@ import_peak=$(peak_kb "$cli" site import S archive.mes --db book.db)
 cp book.db million.db
 
 echo "== sync: 968 events into the million-event site, against the file-based sync"
+# Each run starts from copies flushed to the disk: a copy still in the
+# system's cache would be flushed by the first sync that flushes its file.
 mkdir -p files
 hyperfine -N --runs "$runs" --export-json sync.json \
-  --prepare "cp million.db sync.db" \
+  --prepare "sh -c 'cp million.db sync.db && sync sync.db'" \
   "$cli sync journal.mes --site S --db sync.db --yes" \
-  --prepare "cp archive.mes files/archive.mes" \
+  --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
   "$cli sync journal.mes files/archive.mes --yes" >sync.txt
 cat sync.txt
 sync_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.json | sed -n 1p)

@@ -366,22 +366,29 @@ class SqliteBook final : public SiteBook {
         chosen.push_back(s.id);
     }
     // The query's shape follows how many types are chosen; every value is
-    // a parameter.
-    std::string sql = "SELECT position, line FROM history WHERE site_id = ?";
+    // a parameter. The positions come from the indexes alone, then the
+    // lines by position (the planner would otherwise read the whole
+    // history to have the lines in order).
+    std::string sql = "SELECT position, line FROM history WHERE site_id = ?1";
     if (!which.every_line) {
-      std::vector<std::string> terms;
+      std::vector<std::string> parts;
+      int next = 2;
       if (!which.event_types.empty()) {
-        std::string in = "kind IN (?";
+        std::string in =
+            "SELECT position FROM history WHERE site_id = ?1 AND kind IN (?" + std::to_string(next++);
         for (std::size_t i = 0; i < which.event_types.size(); ++i)
-          in += ", ?";
-        terms.push_back(in + ")");
+          in += ", ?" + std::to_string(next++);
+        parts.push_back(in + ")");
       }
-      if (which.by_day)
-        terms.push_back("day = 0 OR (day >= ? AND day <= ?)");
-      sql += " AND (";
-      for (std::size_t i = 0; i < terms.size(); ++i)
-        sql += (i ? " OR " : "") + terms[i];
-      sql += terms.empty() ? "0)" : ")";
+      if (which.by_day) {
+        parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day = 0");
+        parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day >= ?" +
+                        std::to_string(next) + " AND day <= ?" + std::to_string(next + 1));
+      }
+      sql += " AND position IN (";
+      for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION " : "") + parts[i];
+      sql += parts.empty() ? "SELECT NULL WHERE 0)" : ")";
     }
     sql += " ORDER BY position";
     Statement lines(db_, file_, sql.c_str());
