@@ -100,6 +100,8 @@ sh fresh-book.sh
 "$cli" site import S archive.mes --db "$book" >/dev/null
 # Before each run the site is put back as imported: the sync replaces only
 # the history's tail, so the last lines and the site's row are kept aside.
+# (The file-based sync starts from a copy flushed to the disk, as in
+# bench/site_book.sh.)
 sql -c "CREATE TABLE book.kept_tail AS SELECT * FROM book.history WHERE position >= $((events - 5000))" \
   -c "CREATE TABLE book.kept_site AS SELECT * FROM book.sites"
 cat >restore.sql <<'SQL'
@@ -118,7 +120,7 @@ hyperfine -N --runs "$runs" --export-json sync.json \
   "$cli sync journal.mes --site S --db $book --yes" \
   --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
   "$cli sync journal.mes --site S --db $book&sslmode=disable --yes" \
-  --prepare "cp archive.mes files/archive.mes" \
+  --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
   "$cli sync journal.mes files/archive.mes --yes" >sync.txt
 cat sync.txt
 sync_book=$(mean sync.json 1)

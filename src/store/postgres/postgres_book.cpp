@@ -855,17 +855,12 @@ class PostgresBook final : public SiteBook {
     LinePosition at = 0;
     switch (change.kind) {
       case HistoryChange::kAll:
-        c_.Run("DELETE FROM history WHERE site_id = $1", Params().Int(site));
         at = 0;
         break;
       case HistoryChange::kTail:
-        c_.Run("DELETE FROM history WHERE site_id = $1 AND position >= $2",
-               Params().Int(site).Int(change.from));
         at = span.Empty() ? 0 : change.from;
         break;
       case HistoryChange::kHead:
-        c_.Run("DELETE FROM history WHERE site_id = $1 AND position < $2",
-               Params().Int(site).Int(change.from));
         at = (span.Empty() ? 0 : change.from) - static_cast<LinePosition>(change.count);
         break;
     }
@@ -890,11 +885,41 @@ class PostgresBook final : public SiteBook {
       next.first = 0;
     c_.Run("UPDATE sites SET first_position = $1, line_count = $2 WHERE id = $3",
            Params().Int(next.first).Int(next.count).Int(site));
-    if (change.count == 0)
+    // A new tail usually begins with lines the history already holds (a
+    // journal overlapping the history's end): those stay as they are, and
+    // only the rest is deleted and written.
+    std::size_t skip = 0;
+    if (change.kind == HistoryChange::kTail && !span.Empty() && change.count > 0 &&
+        change.from >= span.first && change.from <= span.Last()) {
+      const LinePosition last =
+          std::min(span.Last(), change.from + static_cast<LinePosition>(change.count) - 1);
+      Result held(c_.Run(
+          "SELECT line FROM history WHERE site_id = $1 AND position >= $2 AND position <= $3 "
+          "ORDER BY position",
+          Params().Int(site).Int(change.from).Int(last)));
+      while (skip < static_cast<std::size_t>(held.Rows()) &&
+             held.Text(static_cast<int>(skip), 0) == change.line_at(skip))
+        ++skip;
+    }
+    switch (change.kind) {
+      case HistoryChange::kAll:
+        c_.Run("DELETE FROM history WHERE site_id = $1", Params().Int(site));
+        break;
+      case HistoryChange::kTail:
+        c_.Run("DELETE FROM history WHERE site_id = $1 AND position >= $2",
+               Params().Int(site).Int(change.from + static_cast<LinePosition>(skip)));
+        break;
+      case HistoryChange::kHead:
+        c_.Run("DELETE FROM history WHERE site_id = $1 AND position < $2",
+               Params().Int(site).Int(change.from));
+        break;
+    }
+    at += static_cast<LinePosition>(skip);
+    if (change.count == skip)
       return;
     c_.CopyIn("COPY history (site_id, position, day, kind, line) FROM STDIN (FORMAT binary)",
               [&](BinaryCopy& copy) {
-                for (std::size_t i = 0; i < change.count; ++i) {
+                for (std::size_t i = skip; i < change.count; ++i) {
                   const std::string_view line = change.line_at(i);
                   copy.Row(5);
                   copy.Int64(site);
