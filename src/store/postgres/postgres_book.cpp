@@ -12,6 +12,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "filter/filter_engine.hpp"
+#include "store/postgres/libpq_calls.hpp"
 
 namespace journex {
 namespace {
