@@ -434,10 +434,11 @@ class Connection {
     if (PQstatus(conn_) != CONNECTION_OK)
       throw Error(Ru("связь с сервером прервана, изменение не сохранено"));
     const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+    // The server's own sentence, without its "ERROR:" and details.
+    const char* primary = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throw Failure(state != nullptr ? state : "",
                   Error(CauseOfState(state != nullptr ? state : "",
-                                     raw != nullptr ? PQresultErrorMessage(raw)
-                                                    : PQerrorMessage(conn_))));
+                                     primary != nullptr ? primary : PQerrorMessage(conn_))));
   }
 
  public:
