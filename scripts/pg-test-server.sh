@@ -6,6 +6,8 @@
 #
 #   scripts/pg-test-server.sh start DIR   # prints the lines of DIR/env
 #   scripts/pg-test-server.sh stop DIR    # stops it and removes DIR
+#   scripts/pg-test-server.sh crash DIR   # stops it at once, as a crash would
+#   scripts/pg-test-server.sh restart DIR # starts it again after a crash
 #
 # DIR/env holds what a test needs, as shell assignments:
 #   JOURNEX_TEST_PG     the connection URI of the cluster's superuser
@@ -21,7 +23,7 @@ set -euo pipefail
 action="${1:-}"
 dir="${2:-}"
 [ -n "$action" ] && [ -n "$dir" ] || {
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|crash|restart DIR" >&2
   exit 2
 }
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
@@ -77,6 +79,7 @@ case "$action" in
       tail -20 "$dir/server.log" >&2
       exit 1
     }
+    echo "$port" >"$dir/port"
     printf '127.0.0.1:%s:*:%s:%s\n' "$port" "$user" "$password" >"$dir/pgpass"
     chmod 600 "$dir/pgpass"
     cat >"$dir/env" <<ENV
@@ -86,12 +89,22 @@ JOURNEX_TEST_PG_CA=$dir/ca.crt
 ENV
     cat "$dir/env"
     ;;
+  crash)
+    # Every server process ends at once, nothing written out: the next
+    # start recovers from the WAL.
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1
+    ;;
+  restart)
+    port="$(cat "$dir/port")"
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=on -c ssl=on" start >/dev/null
+    ;;
   stop)
     [ -d "$dir/data" ] && as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|crash|restart DIR" >&2
     exit 2
     ;;
 esac

@@ -4,7 +4,11 @@
 // sync.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -186,6 +190,88 @@ TEST_F(ServerCli, AConnectionLostDuringASyncLeavesTheSiteAsBeforeAndSaysWhy) {
     EXPECT_EQ(opened->Span(site).count, 5);
   }
   EXPECT_GT(lost, 0);
+}
+
+// A server of the test's own (scripts/pg-test-server.sh, as the test
+// command starts its one), which the test may crash and start again.
+class OwnServer {
+ public:
+  OwnServer() {
+    char name[] = "/tmp/journex-crash-XXXXXX";
+    dir_ = ::mkdtemp(name);
+    ::chmod(dir_.c_str(), 0755);  // the server runs as another user
+    started_ = Script("start") == 0;
+    const std::string env = test::FileText(dir_ / "env");
+    const std::string pass = test::FileText(dir_ / "pgpass");
+    const std::size_t uri = env.find("JOURNEX_TEST_PG=") + 16;
+    uri_ = env.substr(uri, env.find('\n', uri) - uri);
+    password_ = pass.substr(pass.rfind(':') + 1);
+    password_.erase(password_.find_last_not_of("\r\n") + 1);
+  }
+  ~OwnServer() { Script("stop"); }
+  bool Started() const { return started_; }
+  int Script(const std::string& action) const {
+    return std::system((std::string(PG_TEST_SERVER) + " " + action + " " + dir_.string() +
+                        " >/dev/null 2>&1")
+                           .c_str());
+  }
+  // The location with the password in it, for the test's own connections;
+  // and the password file that journex-cli is given.
+  std::string Location() const { return test::WithOption(uri_, "password=" + password_); }
+  std::string Uri() const { return uri_; }
+  std::string PasswordFile() const { return (dir_ / "pgpass").string(); }
+
+ private:
+  fs::path dir_;
+  bool started_ = false;
+  std::string uri_;
+  std::string password_;
+};
+
+TEST_F(ServerCli, AServerCrashedDuringASyncLeavesTheSiteAsBeforeAndTheCommandSaysWhy) {
+  OwnServer server;
+  ASSERT_TRUE(server.Started());
+  journalgen::ArchiveShape shape;
+  shape.events = 200000;
+  const fs::path archive = dir() / "archive.mes";
+  journalgen::WriteArchiveFile(shape, archive);
+  const fs::path first = Write("first.mes", Days(1, 5));
+  const std::string name = test::UniqueServerName("journex_crash_");
+  const std::string book = test::WithOption(server.Uri(), "application_name=" + name);
+  const auto cli = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"PGPASSFILE=" + server.PasswordFile(), JOURNEX_CLI});
+    return test::RunProgram("env", args);
+  };
+  ASSERT_EQ(cli({"site", "add", "S", "--db", book}).status, 0);
+  ASSERT_EQ(cli({"sync", first.string(), "--site", "S", "--db", book}).status, 0);
+
+  const fs::path said = dir() / "import.txt";
+  test::Process import({"env", "PGPASSFILE=" + server.PasswordFile(), JOURNEX_CLI, "site",
+                        "import", "S", archive.string(), "--db", book, "--yes"},
+                       said);
+  // The server goes down while the history is being written.
+  std::string writing;
+  for (int wait = 0; wait < 3000 && writing != "1"; ++wait) {
+    writing = ServerSql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + name +
+                            "' AND query LIKE 'COPY%'",
+                        server.Location());
+    if (writing != "1")
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(writing, "1") << test::FileText(said);
+  ASSERT_EQ(server.Script("crash"), 0);
+  EXPECT_EQ(import.Wait(), 3) << test::FileText(said);
+  EXPECT_NE(test::FileText(said).find("связь с сервером прервана, изменение не сохранено"),
+            std::string::npos)
+      << test::FileText(said);
+
+  // Started again (recovering from its WAL): the site as it was.
+  ASSERT_EQ(server.Script("restart"), 0);
+  const auto opened = OpenPostgresBook(server.Location());
+  const SiteId site = opened->FindSite("S")->id;
+  EXPECT_EQ(opened->Reads(site).size(), 1u);
+  EXPECT_EQ(opened->Span(site).count, 5);
+  EXPECT_EQ(ServerSql("SELECT count(*) FROM history", server.Location()), "5");
 }
 
 }  // namespace
