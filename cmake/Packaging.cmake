@@ -42,5 +42,7 @@ if(TARGET journex)
   list(APPEND extra_depends qt6-qpa-plugins qt6-translations-l10n)
 endif()
 list(JOIN extra_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# libpq, loaded when a site book on a PostgreSQL server is used.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libpq5)
 
 include(CPack)

@@ -4,8 +4,9 @@
 #   journex-<version>-windows-x64-setup.exe  the installer (NSIS)
 # Both hold journex.exe and journex-cli.exe, the Qt DLLs and plugins they
 # need (the DLLs found from the programs' imports, recursively), the mingw
-# runtime DLLs, Qt's Russian texts, the README, the changes, the licence,
-# and Qt's licence with where its source came from.
+# runtime DLLs, libpq's and OpenSSL's DLLs (the site book on a server), Qt's
+# Russian texts, the README, the changes, the licence, and the licences of
+# Qt, libpq and OpenSSL with where their sources came from.
 #
 # Uses the Windows build in ${JOURNEX_WINDOWS_BUILD_DIR:-build-windows} when
 # it holds journex.exe (the test command's), else makes a Release build
@@ -18,6 +19,7 @@ win_dir="${JOURNEX_WINDOWS_BUILD_DIR:-build-windows}"
 scripts/setup.sh
 scripts/setup.sh --windows
 qt_prefix="$(scripts/windows-qt.sh)"
+libpq_prefix="$(scripts/windows-libpq.sh)"
 if [ ! -f "$win_dir/src/app/journex.exe" ]; then
   cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF -DJOURNEX_BUILD_BENCH=OFF \
@@ -48,17 +50,19 @@ cp "$win_dir/src/app/journex.exe" "$win_dir/src/cli/journex-cli.exe" "$win_dir/d
 )
 
 # Every DLL a program or plugin imports that is not part of Windows: from
-# Qt, the compiler's runtime folder, or mingw's own libraries.
+# Qt, libpq, the compiler's runtime folder, or mingw's own libraries.
 gcc_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
-dll_folders=("$qt_prefix/bin" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
+dll_folders=("$qt_prefix/bin" "$libpq_prefix/bin" "$gcc_runtime" /usr/x86_64-w64-mingw32/lib)
+# (Windows' names ignore case: a program may import LIBPQ.dll.)
 copy_imports() {
-  local file="$1" dll folder
+  local file="$1" dll folder found
   while read -r dll; do
-    [ -e "$stage/$dll" ] && continue
+    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
     for folder in "${dll_folders[@]}"; do
-      if [ -f "$folder/$dll" ]; then
-        cp "$folder/$dll" "$stage/$dll"
-        copy_imports "$stage/$dll"
+      found="$(find "$folder" -maxdepth 1 -type f -iname "$dll" | head -1)"
+      if [ -n "$found" ]; then
+        cp "$found" "$stage/"
+        copy_imports "$stage/$(basename "$found")"
         break
       fi
     done
@@ -86,6 +90,10 @@ to_windows_text LICENSE "$stage/LICENSE.txt"
 mkdir -p "$stage/licenses"
 for file in "$qt_prefix"/licenses/*; do
   to_windows_text "$file" "$stage/licenses/Qt-$(basename "$file")"
+done
+# libpq's and OpenSSL's licences and the source versions they were built from.
+for file in "$libpq_prefix"/licenses/*; do
+  to_windows_text "$file" "$stage/licenses/$(basename "$file")"
 done
 
 (cd "$out_dir" && rm -f "$name.zip" && zip -qr9 "$name.zip" "$name")

@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   # the site book, and the shell its benchmark compares with
   libsqlite3-dev sqlite3
+  # the site book on a server: the client library, and the server (and psql)
+  # the tests start a private cluster of
+  libpq-dev postgresql-15
   qt6-base-dev qt6-serialport-dev libgl-dev
   # Qt's own texts in Russian (file dialogs, the buttons of boxes)
   qt6-translations-l10n

@@ -10,6 +10,17 @@ scripts/setup.sh
 # only shows them).
 scripts/build.sh -DJOURNEX_WERROR=ON
 build_dir="${JOURNEX_BUILD_DIR:-build}"
+
+# A private PostgreSQL server for the site book's tests on a server, for
+# this run only (its folder under /tmp: the server may run as another user).
+pg_dir="$(mktemp -d /tmp/journex-pg.XXXXXX)"
+trap 'scripts/pg-test-server.sh stop "$pg_dir"' EXIT
+scripts/pg-test-server.sh start "$pg_dir" >/dev/null
+set -a
+# shellcheck disable=SC1091
+. "$pg_dir/env"
+set +a
+
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 
 if [ "${JOURNEX_WINDOWS:-1}" != 0 ]; then

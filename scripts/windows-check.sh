@@ -8,6 +8,9 @@
 #      named "архив" with Cyrillic file names: every file written, exit code
 #      and message must be byte for byte those of the Linux build (a report's
 #      title line holds its absolute path, compared with the Windows path);
+#      then journex-cli.exe on the site book on the test's PostgreSQL server
+#      with sslmode=verify-full (the run's own authority): a Cyrillic site
+#      read into it is read back by the Linux build;
 #   3. journex-cli.exe read from o340-sim on a pseudo-terminal that wine maps
 #      to the port COM12: the same journal file as the Linux read; then the
 #      same read through the window (journex.exe's own code, driven by its
@@ -44,6 +47,7 @@ wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 3
 echo "== [${SECONDS} s] Qt for Windows"
 qt_prefix="$(scripts/windows-qt.sh)"
 echo "Qt for Windows: $qt_prefix"
+libpq_prefix="$(scripts/windows-libpq.sh)"
 cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
   -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr \
@@ -64,7 +68,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # The window's programs in the build find Qt's DLLs and the compiler's
 # runtime DLLs here; Qt's offscreen platform finds its fonts here.
 gcc_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
-export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$gcc_runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$libpq_prefix/bin");$(windows_path "$gcc_runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
 export WINEQT_QPA_FONTDIR="$(windows_path "$QT_QPA_FONTDIR")"
 line_link="$win_dir/com12-line" # COM12 leads here; it is pointed at the simulator's line
@@ -74,11 +78,22 @@ mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true
 wineserver -p >"$win_dir/wineserver.log" 2>&1
 sim_pid=""
+pg_dir=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
+  [ -z "$pg_dir" ] || scripts/pg-test-server.sh stop "$pg_dir"
 }
 trap cleanup EXIT
+# The PostgreSQL server of the test command's run, or one of this check's.
+if [ -z "${JOURNEX_TEST_PG:-}" ] || [ -z "${JOURNEX_TEST_PG_CA:-}" ]; then
+  pg_dir="$(mktemp -d /tmp/journex-pg.XXXXXX)"
+  scripts/pg-test-server.sh start "$pg_dir" >/dev/null
+  set -a
+  # shellcheck disable=SC1091
+  . "$pg_dir/env"
+  set +a
+fi
 "$wine" wineboot --init >/dev/null 2>&1
 if ! "$wine" reg query 'HKLM\Software\Wine\Ports' /v COM12 2>/dev/null | grep -q "$line_link"; then
   # Wine makes its port devices from this key when the server starts.
@@ -91,7 +106,8 @@ fi
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 echo "== [${SECONDS} s] Core and window tests under wine"
-ctest --test-dir "$win_dir" --output-on-failure
+# (the server book's cases run on Linux; here they are skipped)
+env -u JOURNEX_TEST_PG ctest --test-dir "$win_dir" --output-on-failure
 
 # --- the same commands on both builds ----------------------------------------
 work="$win_dir/compare"
@@ -207,6 +223,45 @@ compare_outcomes "${commands[@]}"
 # (the books themselves hold the moments and machines of their reads)
 rm -f "$work"/{linux,windows}/архив/База.db*
 compare_trees
+
+echo "== [${SECONDS} s] journex-cli.exe on the server book with TLS (verify-full)"
+schema="journex_wine_$$"
+psql "$JOURNEX_TEST_PG" -qc "CREATE SCHEMA $schema" >/dev/null
+server_url() { # the book's URI with the authority's certificate at $1
+  printf '%s?sslmode=verify-full&sslrootcert=%s&options=-csearch_path%%3D%s' "$JOURNEX_TEST_PG" \
+    "$1" "$schema"
+}
+win_url="$(server_url "$(windows_path "$JOURNEX_TEST_PG_CA")")"
+linux_url="$(server_url "$JOURNEX_TEST_PG_CA")"
+server="$work/server"
+mkdir -p "$server/архив/объект"
+cp "$work/windows/архив/Сентябрь.mes" "$work/windows/архив/Октябрь.mes" "$server/архив/"
+on_server() { # journex-cli.exe in the server folder; prints its exit code
+  local status=0
+  (cd "$server" && PGPASSFILE="$(windows_path "$PGPASSFILE")" "$wine" "$win_cli" "$@" </dev/null \
+    >>"$server/wine.out" 2>&1) || status=$?
+  echo "$status"
+}
+[ "$(on_server site add "Склад №1" --address "ул. Мира, 5" --db "$win_url")" = 0 ] ||
+  fail "journex-cli.exe could not add a site on the server: $(tail -3 "$server/wine.out")"
+[ "$(on_server sync архив/Сентябрь.mes --site "Склад №1" --db "$win_url")" = 0 ] ||
+  fail "journex-cli.exe: the first sync on the server failed"
+[ "$(on_server sync архив/Октябрь.mes --site "Склад №1" --db "$win_url" --yes)" = 0 ] ||
+  fail "journex-cli.exe: the second sync on the server failed"
+# An authority the server's certificate is not from: refused, exit 3.
+printf 'not a certificate\n' >"$server/other-ca.crt"
+[ "$(on_server site list --db "$(server_url "$(windows_path "$server/other-ca.crt")")")" = 3 ] ||
+  fail "journex-cli.exe reached the server without the server's authority"
+# Read back on Linux: the site's name, and its archive equal to the one the
+# Windows build exported from its own file book after the same journals.
+"$linux_cli" site list --db "$linux_url" >"$server/list.txt" 2>&1 || true
+grep -q "^Склад №1	ул. Мира, 5" "$server/list.txt" ||
+  fail "the Linux build does not list the Cyrillic site: $(head -3 "$server/list.txt")"
+(cd "$server" && "$linux_cli" site export "Склад №1" -o архив/объект --days 3 --txt \
+  --db "$linux_url" >/dev/null 2>&1) || fail "the Linux build could not export the site"
+cmp -s "$server/архив/объект/Archive_Journex-KUZ.mes" "$work/windows/архив/объект/Archive_Journex-KUZ.mes" ||
+  fail "server book: the archive read back on Linux differs from the file book's"
+psql "$JOURNEX_TEST_PG" -qc "DROP SCHEMA $schema CASCADE" >/dev/null
 
 # The same gapped synchronisation at a console: the questions shown in
 # Cyrillic and answered in Cyrillic and Latin, as a user types them.

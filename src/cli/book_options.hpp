@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/site_book.hpp"
@@ -17,5 +18,8 @@ void AddBookOption(CLI::App& command, std::string& db);
 // ErrorReport naming the file when it is not a site book or cannot be
 // opened.
 std::unique_ptr<SiteBook> OpenBook(const std::string& db);
+// A server's password typed at the terminal without echo; nothing when
+// there is no terminal.
+std::optional<std::string> AskPasswordOnTerminal(const std::string& prompt);
 
 }  // namespace journex::cli

@@ -59,6 +59,7 @@ void AddSyncCommand(CLI::App& app, int& exit_code);
 void AddExportCommand(CLI::App& app, int& exit_code);
 void AddStatsCommand(CLI::App& app, int& exit_code);
 void AddSiteCommand(CLI::App& app, int& exit_code);
+void AddDbCommand(CLI::App& app, int& exit_code);
 void AddHistoryCommand(CLI::App& app, int& exit_code);
 void AddReadCommand(CLI::App& app, int& exit_code);  // with a serial port adapter only
 

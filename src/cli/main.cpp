@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
       {"decode", &AddDecodeCommand}, {"report", &AddReportCommand}, {"filter", &AddFilterCommand},
       {"sync", &AddSyncCommand},     {"export", &AddExportCommand}, {"stats", &AddStatsCommand},
       {"site", &AddSiteCommand},     {"history", &AddHistoryCommand},
+      {"db", &AddDbCommand},
 #ifdef JOURNEX_CLI_READ
       {"read", &AddReadCommand},
 #endif

@@ -44,6 +44,22 @@ inline CLI::Validator OneOfNumbers(std::vector<int> numbers) {
       "{" + list + "}");
 }
 
+// One of `names`, as written.
+inline CLI::Validator OneOfNames(std::vector<std::string> names) {
+  std::string list;
+  for (const std::string& n : names)
+    list += (list.empty() ? "" : ", ") + n;
+  return CLI::Validator(
+      [names, list](std::string& text) -> std::string {
+        for (const std::string& n : names) {
+          if (n == text)
+            return {};
+        }
+        return "недопустимое значение \"" + text + "\", нужно одно из: " + list;
+      },
+      "{" + list + "}");
+}
+
 // One of the names of `values`, in any letter case; the value becomes the
 // number of the one named.
 template <typename T>

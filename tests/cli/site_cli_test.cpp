@@ -14,6 +14,7 @@
 #include "archive_generator.hpp"
 #include "base/text.hpp"
 #include "files/line_io.hpp"
+#include "store/book_backends.hpp"
 #include "store/sqlite/sqlite_book.hpp"
 #include "support/child_process.hpp"
 #include "support/run_program.hpp"
@@ -39,14 +40,22 @@ std::vector<std::string> Days(int first, int last) {
   return events;
 }
 
-class SiteCli : public ::testing::Test {
+// A fresh book of each back end (tests/store/book_backends.hpp).
+class SiteCli : public ::testing::TestWithParam<test::BookBackend> {
  protected:
+  void SetUp() override {
+    place_ = GetParam().make();
+    if (!place_)
+      GTEST_SKIP() << test::kNoTestServer;
+  }
   test::ProgramResult Cli(std::vector<std::string> args) {
     args.push_back("--db");
-    args.push_back(db().string());
+    args.push_back(db());
     return test::RunProgram(JOURNEX_CLI, args, dir_.path());
   }
-  fs::path db() const { return dir_ / "book" / "sites.db"; }
+  std::string db() const { return place_->Location(); }
+  // A fresh book of the same back end.
+  std::unique_ptr<test::BookPlace> NewPlace() const { return GetParam().make(); }
   fs::path Write(const std::string& name, const std::vector<std::string>& events) {
     WriteLines(dir_ / name, FileLines(events));
     return dir_ / name;
@@ -56,9 +65,22 @@ class SiteCli : public ::testing::Test {
 
  private:
   test::TempDir dir_;
+  std::unique_ptr<test::BookPlace> place_;
 };
 
-TEST_F(SiteCli, SitesAreAddedListedShownRenamedAndRemoved) {
+class SiteCliFile : public ::testing::Test {
+ protected:
+  fs::path Write(const std::string& name, const std::vector<std::string>& events) {
+    WriteLines(dir_ / name, FileLines(events));
+    return dir_ / name;
+  }
+  const test::TempDir& dir() const { return dir_; }
+
+ private:
+  test::TempDir dir_;
+};
+
+TEST_P(SiteCli, SitesAreAddedListedShownRenamedAndRemoved) {
   const std::string name = "Склад \"Север\"; №1 'A'";
   EXPECT_EQ(Cli({"site", "add", name, "--address", "ул. Мира, 5", "--port", "com 2", "--speed",
                  "4800"})
@@ -95,7 +117,7 @@ TEST_F(SiteCli, SitesAreAddedListedShownRenamedAndRemoved) {
   EXPECT_EQ(Cli({"site", "show", "Юг"}).status, 3);
 }
 
-TEST_F(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
+TEST_P(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
   ASSERT_EQ(Cli({"site", "add", "S"}).status, 0);
   const fs::path first = Write("first.mes", Days(1, 5));
   const fs::path next = Write("next.mes", Days(4, 8));
@@ -145,7 +167,7 @@ TEST_F(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
   EXPECT_EQ(Cli({"site", "rebuild", "S"}).status, 0);
 }
 
-TEST_F(SiteCli, HistoryAndStatsAcrossSites) {
+TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
   ASSERT_EQ(Cli({"site", "add", "A"}).status, 0);
   ASSERT_EQ(Cli({"site", "add", "B"}).status, 0);
   ASSERT_EQ(Cli({"site", "import", "A", Write("a.mes", Days(1, 3)).string()}).status, 0);
@@ -170,7 +192,7 @@ TEST_F(SiteCli, HistoryAndStatsAcrossSites) {
   EXPECT_EQ(Cli({"stats", "--site", "A", "--all"}).status, 2);
 }
 
-TEST_F(SiteCli, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
+TEST_F(SiteCliFile, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
   const fs::path journal = Write("journal.mes", Days(1, 3));
   const std::string before = test::FileText(journal);
   const test::ProgramResult r =
@@ -191,48 +213,49 @@ TEST_F(SiteCli, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
 
 // The history of the site after `journals` synchronised one after another
 // into a fresh book, as a journal file.
-std::string Sequential(const fs::path& dir, const fs::path& first,
+std::string Sequential(test::BookPlace& place, const fs::path& dir, const fs::path& first,
                        const std::vector<fs::path>& journals) {
-  const fs::path db = dir / "sequential.db";
-  fs::remove(db);
+  const std::string db = place.Location();
   const auto cli = [&](std::vector<std::string> args) {
-    args.insert(args.end(), {"--db", db.string()});
+    args.insert(args.end(), {"--db", db});
     return test::RunProgram(JOURNEX_CLI, args, dir);
   };
   cli({"site", "add", "S"});
   cli({"sync", first.string(), "--site", "S"});
   for (const fs::path& j : journals)
     cli({"sync", j.string(), "--site", "S", "--yes"});
-  test::RunProgram(JOURNEX_CLI, {"history", "-o", "sequential.mes", "--db", db.string()}, dir);
+  test::RunProgram(JOURNEX_CLI, {"history", "-o", "sequential.mes", "--db", db}, dir);
   return test::FileText(dir / "sequential.mes");
 }
 
-TEST_F(SiteCli, TwoSyncsIntoOneSiteAtOnceStoreBothReadsOneAfterTheOther) {
+TEST_P(SiteCli, TwoSyncsIntoOneSiteAtOnceStoreBothReadsOneAfterTheOther) {
   const fs::path first = Write("first.mes", Days(1, 5));
   const fs::path one = Write("one.mes", Days(4, 7));
   const fs::path two = Write("two.mes", Days(6, 10));
-  const std::string one_then_two = Sequential(dir().path(), first, {one, two});
-  const std::string two_then_one = Sequential(dir().path(), first, {two, one});
+  const std::string one_then_two = Sequential(*NewPlace(), dir().path(), first, {one, two});
+  const std::string two_then_one = Sequential(*NewPlace(), dir().path(), first, {two, one});
   ASSERT_NE(one_then_two, two_then_one);
   int orders[2] = {0, 0};
   for (int round = 0; round < 15; ++round) {
-    const fs::path book = dir() / ("race" + std::to_string(round) + ".db");
+    const auto place = NewPlace();
+    const std::string book = place->Location();
     const auto args = [&](std::vector<std::string> a) {
       a.insert(a.begin(), JOURNEX_CLI);
-      a.insert(a.end(), {"--db", book.string(), "--yes"});
+      a.insert(a.end(), {"--db", book, "--yes"});
       return a;
     };
-    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "S", "--db", book.string()}).status, 0);
-    test::RunProgram(JOURNEX_CLI, {"sync", first.string(), "--site", "S", "--db", book.string()});
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "S", "--db", book}).status, 0);
+    test::RunProgram(JOURNEX_CLI, {"sync", first.string(), "--site", "S", "--db", book});
     test::Process a(args({"sync", one.string(), "--site", "S"}), dir() / "a.txt");
     test::Process b(args({"sync", two.string(), "--site", "S"}), dir() / "b.txt");
     const int status_a = a.Wait();
     const int status_b = b.Wait();
     EXPECT_TRUE(status_a == 0 || status_a == 1) << test::FileText(dir() / "a.txt");
     EXPECT_TRUE(status_b == 0 || status_b == 1) << test::FileText(dir() / "b.txt");
-    const auto reads = OpenSqliteBook(book)->Reads(OpenSqliteBook(book)->FindSite("S")->id);
+    const auto opened = place->Open();
+    const auto reads = opened->Reads(opened->FindSite("S")->id);
     EXPECT_EQ(reads.size(), 3u);
-    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"history", "-o", "race.mes", "--db", book.string()},
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"history", "-o", "race.mes", "--db", book},
                                dir().path())
                   .status,
               0);
@@ -243,7 +266,7 @@ TEST_F(SiteCli, TwoSyncsIntoOneSiteAtOnceStoreBothReadsOneAfterTheOther) {
   std::printf("one then two: %d, two then one: %d\n", orders[0], orders[1]);
 }
 
-TEST_F(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
+TEST_P(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
   journalgen::ArchiveShape shape;
   shape.events = 60000;
   const fs::path archive = dir() / "archive.mes";
@@ -251,19 +274,19 @@ TEST_F(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
   std::mt19937 random(7);
   int before = 0, after = 0;
   for (int round = 0; round < 12; ++round) {
-    const fs::path book = dir() / ("killed" + std::to_string(round) + ".db");
-    OpenSqliteBook(book)->AddSite([] {
+    const auto place = NewPlace();
+    const std::string book = place->Location();
+    place->Open()->AddSite([] {
       SiteFields f;
       f.name = "S";
       return f;
     }());
-    test::Process import({JOURNEX_CLI, "site", "import", "S", archive.string(), "--db",
-                          book.string()},
+    test::Process import({JOURNEX_CLI, "site", "import", "S", archive.string(), "--db", book},
                          dir() / "import.txt");
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 120000));
     import.Signal(SIGKILL);
     import.Wait();
-    const auto opened = OpenSqliteBook(book);
+    const auto opened = place->Open();
     const SiteId site = opened->FindSite("S")->id;
     const std::size_t reads = opened->Reads(site).size();
     const std::int64_t lines = opened->Span(site).count;
@@ -278,6 +301,54 @@ TEST_F(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
   }
   std::printf("killed before the end: %d, after it: %d\n", before, after);
 }
+
+TEST_P(SiteCli, FiveSyncsIntoOneSiteAtOnceStoreEveryReadInSomeOrder) {
+  const fs::path first = Write("first.mes", Days(1, 5));
+  const std::vector<fs::path> journals = {
+      Write("j0.mes", Days(3, 8)),  Write("j1.mes", Days(4, 9)),   Write("j2.mes", Days(7, 12)),
+      Write("j3.mes", Days(2, 14)), Write("j4.mes", Days(10, 16)),
+  };
+  for (int round = 0; round < 6; ++round) {
+    const auto place = NewPlace();
+    const std::string book = place->Location();
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "S", "--db", book}).status, 0);
+    ASSERT_EQ(
+        test::RunProgram(JOURNEX_CLI, {"sync", first.string(), "--site", "S", "--db", book}).status,
+        0);
+    std::vector<std::unique_ptr<test::Process>> syncs;
+    for (std::size_t j = 0; j < journals.size(); ++j) {
+      syncs.push_back(std::make_unique<test::Process>(
+          std::vector<std::string>{JOURNEX_CLI, "sync", journals[j].string(), "--site", "S",
+                                   "--db", book, "--yes"},
+          dir() / ("sync" + std::to_string(j) + ".txt")));
+    }
+    for (std::size_t j = 0; j < syncs.size(); ++j) {
+      const int status = syncs[j]->Wait();
+      EXPECT_TRUE(status == 0 || status == 1)
+          << test::FileText(dir() / ("sync" + std::to_string(j) + ".txt"));
+    }
+    // Every read stored; the history is what the reads give synchronised
+    // one after another in the order they were stored.
+    const auto opened = place->Open();
+    const std::vector<StoredRead> reads = opened->Reads(opened->FindSite("S")->id);
+    ASSERT_EQ(reads.size(), 1 + journals.size()) << "round " << round;
+    std::vector<fs::path> in_order;
+    for (std::size_t r = 1; r < reads.size(); ++r) {
+      in_order.push_back(dir() / ("stored" + std::to_string(r) + ".mes"));
+      test::WriteFileText(in_order.back(), reads[r].journal);
+    }
+    ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"history", "-o", "race.mes", "--db", book},
+                               dir().path())
+                  .status,
+              0);
+    EXPECT_EQ(test::FileText(dir() / "race.mes"),
+              Sequential(*NewPlace(), dir().path(), first, in_order))
+        << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SiteCli, ::testing::ValuesIn(test::BookBackends()),
+                         test::BackendName);
 
 }  // namespace
 }  // namespace journex

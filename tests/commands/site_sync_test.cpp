@@ -168,7 +168,13 @@ std::vector<std::string> WithoutSiteStatus(std::vector<std::string> log) {
   return log;
 }
 
-class SiteSync : public ::testing::TestWithParam<test::BookBackend> {};
+class SiteSync : public ::testing::TestWithParam<test::BookBackend> {
+ protected:
+  void SetUp() override {
+    if (GetParam().name == "Postgres" && test::TestServer().empty())
+      GTEST_SKIP() << test::kNoTestServer;
+  }
+};
 
 struct CaseSpec {
   int sync_case;

@@ -8,10 +8,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "store/postgres/postgres_book.hpp"
 #include "store/site_book.hpp"
 #include "store/sqlite/sqlite_book.hpp"
 #include "support/test_support.hpp"
@@ -37,7 +48,80 @@ class BookPlace {
 
 struct BookBackend {
   std::string name;
+  // Nothing when the back end cannot be tested here (SkipReason() says why).
   std::function<std::unique_ptr<BookPlace>()> make;
+};
+
+inline void PrintTo(const BookBackend& backend, std::ostream* out) {
+  *out << backend.name;
+}
+
+// The test server's superuser (scripts/test.sh starts the server and sets
+// JOURNEX_TEST_PG and PGPASSFILE): empty when there is none.
+inline std::string TestServer() {
+  const char* uri = std::getenv("JOURNEX_TEST_PG");
+  return uri != nullptr ? uri : "";
+}
+
+inline const char* kNoTestServer =
+    "JOURNEX_TEST_PG is not set: the PostgreSQL cases are skipped (scripts/test.sh starts a "
+    "server for them)";
+
+// `location` with `options` (a libpq URI's query item) added.
+inline std::string WithOption(const std::string& location, const std::string& option) {
+  return location + (location.find('?') == std::string::npos ? "?" : "&") + option;
+}
+
+// Runs SQL on the test server as its superuser (for the tests' own set-up);
+// the first row's first value, or the error's text prefixed with "ERROR ".
+inline std::string ServerSql(const std::string& sql, const std::string& location = TestServer()) {
+  PGconn* conn = PQconnectdb(location.c_str());
+  std::string answer;
+  if (PQstatus(conn) != CONNECTION_OK) {
+    answer = std::string("ERROR ") + PQerrorMessage(conn);
+  } else {
+    PGresult* result = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      answer = std::string("ERROR ") + PQresultErrorMessage(result);
+    else if (PQntuples(result) > 0)
+      answer = PQgetvalue(result, 0, 0);
+    PQclear(result);
+  }
+  PQfinish(conn);
+  return answer;
+}
+
+// A name no other test (in this or another test program) uses at once.
+inline std::string UniqueServerName(const char* prefix) {
+  static std::atomic<int> counter{0};
+#ifdef _WIN32
+  const long pid = 0;
+#else
+  const long pid = static_cast<long>(getpid());
+#endif
+  return std::string(prefix) + std::to_string(pid) + "_" + std::to_string(++counter) + "_" +
+         std::to_string(std::rand() % 100000);
+}
+
+// A book of its own on the test server: a schema made for the test,
+// dropped with everything in it afterwards.
+class PostgresPlace final : public BookPlace {
+ public:
+  PostgresPlace() : schema_(UniqueServerName("journex_test_")) {
+    const std::string made = ServerSql("CREATE SCHEMA " + schema_);
+    if (made.rfind("ERROR", 0) == 0)
+      throw std::runtime_error(made);
+  }
+  ~PostgresPlace() override { ServerSql("DROP SCHEMA " + schema_ + " CASCADE"); }
+  std::unique_ptr<SiteBook> Open() override { return OpenPostgresBook(Location()); }
+  std::string Location() const override {
+    return WithOption(TestServer(), "options=-csearch_path%3D" + schema_);
+  }
+  const std::string& Schema() const { return schema_; }
+
+ private:
+  std::string schema_;
 };
 
 class SqlitePlace final : public BookPlace {
@@ -52,6 +136,12 @@ class SqlitePlace final : public BookPlace {
 inline std::vector<BookBackend> BookBackends() {
   return {
       {"Sqlite", [] { return std::make_unique<SqlitePlace>(); }},
+      {"Postgres",
+       []() -> std::unique_ptr<BookPlace> {
+         if (TestServer().empty())
+           return nullptr;
+         return std::make_unique<PostgresPlace>();
+       }},
   };
 }
 

@@ -21,6 +21,8 @@ class BookContract : public ::testing::TestWithParam<BookBackend> {
  protected:
   void SetUp() override {
     place_ = GetParam().make();
+    if (!place_)
+      GTEST_SKIP() << test::kNoTestServer;
     book_ = place_->Open();
   }
   SiteBook& book() { return *book_; }
