@@ -129,16 +129,28 @@ for events in $sizes; do
   if [ -n "$reference" ]; then
     # The same commands through the earlier build, writing the same names
     # (a report names its file): every output must be the same bytes.
-    outputs=(narrow.mes wide.mes report.txt sync/Archive_Journex-KUZ.mes sync/Archive_Journex-KUZ.txt)
+    # Besides the timed commands: searches that mix groups, the report's
+    # other layout, the CSV export and a synchronisation that trims.
+    outputs=(narrow.mes wide.mes mixed-1.mes mixed-2.mes report.txt report.doc archive.csv
+             sync/Archive_Journex-KUZ.mes sync/Archive_Journex-KUZ.txt
+             trim/Archive_Journex-KUZ.mes trim/Archive_Journex-KUZ.doc)
     run_all() {
       "$1" filter archive.mes -o narrow.mes --events alarm >/dev/null
       "$1" filter archive.mes -o wide.mes --period 01.01.2006-31.12.2099 >/dev/null
+      "$1" filter archive.mes -o mixed-1.mes --pult --zone 3,12 --rpd 5-40 >/dev/null
+      "$1" filter archive.mes -o mixed-2.mes --events online,offline,fire --gsm --rpu 1,2 \
+        --period 01.10.2023-15.02.2024 >/dev/null
       "$1" report archive.mes -o report.txt >/dev/null
+      "$1" report archive.mes -o report.doc >/dev/null
+      "$1" export archive.mes -o archive.csv >/dev/null
       cp archive.mes sync/Archive_Journex-KUZ.mes
       "$1" sync journal.mes sync/Archive_Journex-KUZ.mes --yes --days 366 --txt >/dev/null
+      cp archive.mes trim/Archive_Journex-KUZ.mes
+      "$1" sync journal.mes trim/Archive_Journex-KUZ.mes --yes --days 30 --doc >/dev/null
     }
+    mkdir -p trim
     run_all "$cli"
-    rm -rf ours && mkdir -p ours/sync
+    rm -rf ours && mkdir -p ours/sync ours/trim
     for out in "${outputs[@]}"; do mv "$out" "ours/$out"; done
     run_all "$reference"
     for out in "${outputs[@]}"; do

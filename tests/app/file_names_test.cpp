@@ -72,7 +72,10 @@ TEST_F(CyrillicFileNames, TheFileDialogHandsOverTheChosenName) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(QStringFromPath(folder));
-    dialog->selectFile(QString::fromUtf8("Старый журнал.mes"));
+    // The name typed into the dialog's name field, as a user does.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromUtf8("Старый журнал.mes"));
     static_cast<QDialog*>(dialog)->accept();
   });
   FileDialogRequest request;
