@@ -31,7 +31,9 @@ if [ "${1:-}" = --windows ]; then
   # virtual X server to start the window on, its fonts, a way to find the
   # window and to take a picture of the screen
   packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 dpkg-dev xz-utils nsis zip unzip xvfb
-            fonts-dejavu-core fonts-wine xdotool x11-apps netpbm)
+            fonts-dejavu-core fonts-wine xdotool x11-apps netpbm
+            # SQLite's amalgamation is made with tclsh (scripts/windows-sqlite.sh)
+            tcl)
 fi
 
 missing=()

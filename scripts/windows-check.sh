@@ -4,7 +4,7 @@
 # it under wine, in a private wine prefix inside the build folder:
 #   1. the core's tests and the window's tests that start no other program,
 #      built for Windows (the window on Qt's offscreen platform);
-#   2. journex-cli.exe decode, report, filter and sync on inputs in a folder
+#   2. journex-cli.exe decode, report, filter, sync and the site book on inputs in a folder
 #      named "архив" with Cyrillic file names: every file written, exit code
 #      and message must be byte for byte those of the Linux build (a report's
 #      title line holds its absolute path, compared with the Windows path);
@@ -90,7 +90,7 @@ ctest --test-dir "$win_dir" --output-on-failure
 # --- the same commands on both builds ----------------------------------------
 work="$win_dir/compare"
 rm -rf "$work"
-mkdir -p "$work/inputs/архив/старые"
+mkdir -p "$work/inputs/архив/старые" "$work/inputs/архив/объект"
 # A generated journal image (the simulator saves it and, silent, ends at once).
 "$sim" --pty --events 300 --ring-start 120 --seed 7 --save-image "$work/inputs/архив/образ.bin" \
   --silent --give-up-s 0 --linger-ms 0 --quiet >/dev/null
@@ -192,7 +192,14 @@ step missing report архив/Нет.mes -o архив/Нет.doc
 step foreign report архив/Чужой.mes -o архив/Чужой.doc
 step unreadable decode архив/Нет.bin -o архив/Нет.mes
 step usage filter архив/Журнал.mes -o архив/x.mes --rpd 7
+# The site book: a Cyrillic site, two journals into it, its archive.
+step site-add site add "Склад №1" --address "ул. Мира, 5" --db архив/База.db
+step site-first sync архив/Сентябрь.mes --site "Склад №1" --db архив/База.db
+step site-sync sync архив/Октябрь.mes --site "Склад №1" --db архив/База.db --yes
+step site-export site export "Склад №1" -o архив/объект --days 3 --txt --db архив/База.db
 compare_outcomes "${commands[@]}"
+# (the books themselves hold the moments and machines of their reads)
+rm -f "$work"/{linux,windows}/архив/База.db*
 compare_trees
 
 # The same gapped synchronisation at a console: the questions shown in

@@ -196,8 +196,8 @@ std::string FirstSiteHistoryStatus(std::string_view site, long long events) {
   return Ru("История объекта ") + Quoted(site) + Ru(" начата с этого журнала. Количество событий ") +
          Decimal(events) + ".";
 }
-std::string SiteArchiveWrittenStatus(const fs::path& archive) {
-  return Ru("Архив объекта записан в файл ") + PathText(archive);
+std::string SiteArchiveWrittenStatus(std::string_view site, const fs::path& folder) {
+  return Ru("Архив объекта ") + Quoted(site) + Ru(" записан в папку ") + PathText(folder);
 }
 std::string SiteRebuiltStatus(std::string_view site, long long reads, long long events) {
   return Ru("История объекта ") + Quoted(site) + Ru(" восстановлена по считываниям: ") +
@@ -403,10 +403,10 @@ Outcome SiteCommands::Export(std::string_view site_name, const fs::path& folder,
       return Outcome::kRefused;
     }
     const std::size_t first = FirstKeptLine(history, archive_days);
-    const ArchiveWritten written = WriteArchiveFiles(
+    WriteArchiveFiles(
         history.size() - first, [&](std::size_t i) { return history[first + i]; }, folder,
         report_as_doc);
-    dialogs_.Status(SiteArchiveWrittenStatus(written.archive));
+    dialogs_.Status(SiteArchiveWrittenStatus(site_name, folder));
     return Outcome::kDone;
   });
 }

@@ -29,7 +29,7 @@ std::string UnknownSiteMessage(std::string_view site);
 std::string NoSiteHistoryMessage(std::string_view site);
 std::string SiteSyncCompletedStatus(std::string_view site);
 std::string FirstSiteHistoryStatus(std::string_view site, long long events);
-std::string SiteArchiveWrittenStatus(const std::filesystem::path& archive);
+std::string SiteArchiveWrittenStatus(std::string_view site, const std::filesystem::path& folder);
 std::string SiteRebuiltStatus(std::string_view site, long long reads, long long events);
 std::string RemoveSiteQuestion(std::string_view site);
 std::string SiteRemovedStatus(std::string_view site);
