@@ -91,7 +91,7 @@ std::array<int, kColumns> JournalColumnWidths(const QTableView& view, double wid
   return widths;
 }
 
-void SetUpJournalView(QTableView& view, JournalModel& model, double width_scale, int row_height,
+void SetUpJournalView(QTableView& view, QAbstractItemModel& model, double width_scale, int row_height,
                       const QString& accessible_name) {
   view.setModel(&model);
   view.setItemDelegate(new CellTextDelegate(&view));

@@ -30,6 +30,7 @@ class QtDialogs final : public Dialogs {
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
   std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override;
+  std::vector<std::filesystem::path> ChooseFiles(const FileDialogRequest& request) override;
   void Status(const std::string& text) override { window_.status(text); }
   void Progress(int percent) override { window_.progress(percent); }
   void Pause(int milliseconds) override;

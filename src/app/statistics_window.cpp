@@ -117,6 +117,11 @@ StatisticsWindow::StatisticsWindow(Commands& commands, Dialogs& dialogs, TableCh
   Recount();
 }
 
+void StatisticsWindow::AddSiteView(SiteCounter counter) {
+  per_site_ = std::move(counter);
+  view_->addItem(Text("по объектам"));
+}
+
 void StatisticsWindow::Recount() {
   const DayPeriod period{FromQDate(from_->date()), FromQDate(to_->date())};
   EventStatistics counts;
@@ -124,7 +129,11 @@ void StatisticsWindow::Recount() {
     return;
   std::vector<StatisticsChart::Bar> bars;
   QString what;
-  if (view_->currentIndex() == kByPartition) {
+  if (view_->currentIndex() == kBySite && per_site_) {
+    what = Text("События по объектам");
+    for (auto& [name, kinds] : per_site_(period))
+      bars.push_back({name, name, kinds});
+  } else if (view_->currentIndex() == kByPartition) {
     what = Text("События по разделам");
     for (const GroupCounts& group : counts.partitions) {
       const QString name = FromCp1251(group.name);

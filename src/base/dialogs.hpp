@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace journex {
 
@@ -44,6 +45,14 @@ class Dialogs {
   virtual bool Ask(const std::string& question) = 0;
   // The chosen path, or nothing when the dialog was cancelled.
   virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) = 0;
+  // Several existing files at once (none when cancelled); a face that
+  // chooses one file at a time gives the one ChooseFile gives.
+  virtual std::vector<std::filesystem::path> ChooseFiles(const FileDialogRequest& request) {
+    std::vector<std::filesystem::path> files;
+    if (std::optional<std::filesystem::path> file = ChooseFile(request))
+      files.push_back(std::move(*file));
+    return files;
+  }
   // The status bar's single text (also when it repeats the one shown).
   virtual void Status(const std::string& text) = 0;
   // The transfer's progress, 0 to 100.
