@@ -3,6 +3,7 @@
 #
 #   base <- journal <- link
 #                   <- files <- filter, archive, settings, export <- commands
+#                            filter, archive <- store <- commands
 #
 # journex_floor(FLOOR USES LOWER...) makes the library journex_FLOOR. Its
 # sources see, through their include path, the headers of their own folder

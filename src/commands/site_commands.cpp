@@ -492,33 +492,116 @@ JournalTable SiteCommands::HistoryTable(SiteId site) {
   return table;
 }
 
+namespace {
+
+// A list of lines as the table a journal file of them makes.
+JournalTable TableOfLines(const std::vector<std::string>& lines) {
+  JournalTable table;
+  if (lines.empty())
+    return table;
+  auto text = std::make_shared<LargeText>();
+  text->append(Decimal(static_cast<long long>(lines.size())));
+  text->append("\r\n");
+  for (const std::string& line : lines) {
+    text->append(line);
+    text->append("\r\n");
+  }
+  FillJournalFromText(std::move(text), table);
+  return table;
+}
+
+// True when a line holds its six cells, each followed by "R", and nothing
+// else: its cells are then its own, whatever lines stand before it.
+bool HoldsItsCells(std::string_view line) {
+  return std::count(line.begin(), line.end(), kSeparator) == 6 && !line.empty() &&
+         line.back() == kSeparator;
+}
+
+// Which stored lines a search with the criteria may admit: by event type
+// and by day the book can tell; sources and partitions only by reading
+// every line.
+SearchCandidates CandidatesOf(const std::optional<FilterCriteria>& criteria) {
+  SearchCandidates which;
+  if (!criteria || criteria->by_system || criteria->by_zone)
+    return which;
+  which.every_line = false;
+  if (criteria->by_event) {
+    for (int i = 0; i < kEventTypeCount; ++i)
+      if (criteria->event[static_cast<std::size_t>(i)])
+        which.event_types.push_back(i);
+  }
+  if (criteria->by_date) {
+    FilterCriteria normal = *criteria;
+    NormalisePeriod(normal);
+    const auto number = [](const CalendarDate& d) {
+      return static_cast<std::int32_t>(d.year * 10000 + d.month * 100 + d.day);
+    };
+    which.by_day = true;
+    which.from_day = number(normal.period_from);
+    which.to_day = number(normal.period_to);
+  }
+  return which;
+}
+
+}  // namespace
+
 Outcome SiteCommands::Search(const std::vector<std::string>& names,
                              const std::optional<FilterCriteria>& criteria, Found& found) {
   return Guarded([&] {
     found = Found{};
+    std::vector<SiteId> ids;
+    std::map<SiteId, std::string> name_of;
+    for (const Site& site : NamedSites(names)) {
+      ids.push_back(site.id);
+      name_of[site.id] = site.fields.name;
+    }
+    if (ids.empty())
+      return Outcome::kDone;
+    const SearchCandidates which = CandidatesOf(criteria);
     auto text = std::make_shared<LargeText>();
     std::size_t count = 0;
-    for (const Site& site : NamedSites(names)) {
-      const JournalTable history = HistoryTable(site.id);
-      if (IsJournalEmpty(history))
-        continue;
+    // One site's candidates at a time, decided as the filter decides.
+    std::vector<std::string> lines;
+    bool own_cells = true;
+    const auto decide = [&](SiteId site) {
+      if (lines.empty())
+        return;
+      if (!own_cells) {
+        // A line whose cells come from the lines before it: the whole
+        // history is read instead.
+        lines.clear();
+        book_.StreamLines(site, [&](const HistoryLine& l) { lines.push_back(l.line); });
+      }
+      const JournalTable history = TableOfLines(lines);
+      lines.clear();
+      own_cells = true;
       JournalTable report;
       const JournalTable* admitted = &history;
       if (criteria) {
         FilterCriteria used = *criteria;
         FilterJournal(history, used, report);
         if (IsEmptySearchResult(report))
-          continue;
+          return;
         admitted = &report;
       }
-      found.sites.push_back(site.fields.name);
+      found.sites.push_back(name_of[site]);
       for (int r = 1; r < admitted->RowCount(); ++r) {
         text->append(admitted->EventLine(r));
         text->append("\r\n");
         found.site_of.push_back(found.sites.size() - 1);
         ++count;
       }
-    }
+    };
+    SiteId current = 0;
+    book_.StreamCandidates(ids, which, [&](SiteId site, const HistoryLine& line) {
+      if (site != current) {
+        decide(current);
+        current = site;
+      }
+      own_cells = own_cells && (which.every_line || HoldsItsCells(line.line));
+      lines.push_back(line.line);
+    });
+    decide(current);
     if (count == 0) {
       // The empty-result marker: the header texts in row 1.
       const JournalTable header;

@@ -157,6 +157,35 @@ void NormalisePeriod(FilterCriteria& c) {
     to.day = from.day;
 }
 
+int EventTypeOfLine(std::string_view line) {
+  std::array<std::string_view, 6> cells;
+  std::size_t start = 0;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const std::size_t end = line.find(kSeparator, start);
+    if (end == std::string_view::npos)
+      return kSeveralEventTypes;
+    cells[c] = line.substr(start, end - start);
+    start = end + 1;
+  }
+  if (start != line.size())
+    return kSeveralEventTypes;
+  int found = -1;
+  const auto& tests = EventTypeTests();
+  for (int i = 0; i < kEventTypeCount; ++i) {
+    const EventTypeTest& test = tests[static_cast<std::size_t>(i)];
+    const std::string_view cell = cells[static_cast<std::size_t>(test.column - 1)];
+    for (const std::string& text : test.texts) {
+      if (cell == text) {
+        if (found >= 0)
+          return kSeveralEventTypes;
+        found = i;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& c) {
   return (c.by_system && SystemSourceAdmits(journal, row, c)) ||
          (c.by_zone && PartitionAdmits(journal, row, c)) ||

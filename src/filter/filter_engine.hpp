@@ -27,6 +27,14 @@ bool RowAdmitted(const JournalTable& journal, int row, const FilterCriteria& cri
 // empty-result marker) numbered "   1".
 void FilterJournal(const JournalTable& journal, FilterCriteria& criteria, JournalTable& report);
 
+// The event type (0 to 14) whose box admits an event line, read from the
+// line's own cells; -1 when none does; kSeveralEventTypes when more than
+// one does or the line does not hold exactly six cells (its cells then
+// depend on the lines before it). A store keeps it to find a search's
+// candidates, which RowAdmitted then decides.
+inline constexpr int kSeveralEventTypes = 99;
+int EventTypeOfLine(std::string_view line);
+
 // Texts of the search command (Windows-1251).
 std::string SearchRunningStatus();  // "Идет поиск событий с заданными параметрами..."
 // "После фильтрации найдено <row count - 1> событий", or "... 0 событий"

@@ -105,6 +105,18 @@ struct SiteSummary {
   std::string last_line;
 };
 
+// Which lines a search looks at: every line, or those of the chosen event
+// types (EventTypeOfLine, lines of several types always among them), and
+// those of the days from `from_day` to `to_day` (YYYYMMDD) or without a
+// readable day.
+struct SearchCandidates {
+  bool every_line = true;
+  std::vector<int> event_types;
+  bool by_day = false;
+  std::int32_t from_day = 0;
+  std::int32_t to_day = 0;
+};
+
 // A consistent view of one site's history as it was when the view was
 // made (a read transaction, ended when the view is destroyed).
 class HistoryReader {
@@ -157,13 +169,10 @@ class SiteBook {
   virtual std::optional<std::int64_t> Store(SiteId site, std::int64_t revision, const NewRead* read,
                                             const std::optional<HistoryChange>& change) = 0;
 
-  // Every history line of the given sites (all of them when none are
-  // given) whose date lies in [from_key, to_key] by the event's day
-  // ("YYYYMMDD" as a number) or that has no readable date (marker lines),
-  // in site order then position: a search's candidates; 0 and 99999999
-  // take every line.
-  virtual void StreamCandidates(const std::vector<SiteId>& sites, std::int32_t from_day,
-                                std::int32_t to_day,
+  // The history lines of the given sites (every site when none are given)
+  // that a search may admit, in site order then position: a search's
+  // candidates, which the search itself then decides.
+  virtual void StreamCandidates(const std::vector<SiteId>& sites, const SearchCandidates& which,
                                 const std::function<void(SiteId, const HistoryLine&)>& each) = 0;
 };
 

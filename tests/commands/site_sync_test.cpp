@@ -565,6 +565,20 @@ TEST_P(SiteSync, SearchesAndCountsAcrossSites) {
       << csv;
   EXPECT_NE(csv.find("\r\nЮг;4;03.03.2007;01:00:00;Ex;"), std::string::npos) << csv;
 
+  // By event type, from the book's candidates: the arming events only.
+  FilterCriteria armed;
+  armed.by_event = true;
+  armed.event[kOnLine] = true;
+  ASSERT_EQ(commands.Search({}, armed, found), Outcome::kDone);
+  ASSERT_EQ(found.table.RowCount(), 3);
+  EXPECT_EQ(found.table.EventLine(2), Ev(2));
+  // Or the period as well: both groups are joined by OR.
+  armed.by_date = true;
+  armed.period_from = armed.period_to = {2007, 3, 3};
+  ASSERT_EQ(commands.Search({}, armed, found), Outcome::kDone);
+  ASSERT_EQ(found.table.RowCount(), 4);
+  EXPECT_EQ(found.table.EventLine(3), OnDay(3, 1, "x"));
+
   // Nothing admitted: nothing to write.
   period.period_from = period.period_to = {2008, 1, 1};
   ASSERT_EQ(commands.Search({"Юг"}, period, found), Outcome::kDone);

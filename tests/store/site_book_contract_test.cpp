@@ -10,6 +10,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "book_backends.hpp"
+#include "filter/filter_engine.hpp"
 
 namespace journex {
 namespace {
@@ -295,22 +296,47 @@ TEST_P(BookContract, RemovingASiteTakesItsReadsAndHistoryOnly) {
   EXPECT_TRUE(book().Reads(again).empty());
 }
 
-TEST_P(BookContract, CandidatesOfASearchComeBySiteThenPositionWithinTheDays) {
+TEST_P(BookContract, CandidatesOfASearchComeBySiteThenPositionByTypeAndDay) {
   const SiteId a = book().AddSite(test::Named("a"));
   const SiteId b = book().AddSite(test::Named("b"));
+  const std::string alarm = "01.03.07R10:00:00R" + Ru("СобытиеRразделR") + Ru("Тревога:") + "RR";
+  const std::string armed = "05.04.07R10:00:00R" + Ru("Взят") + "RRRR";
+  const std::string odd = "05.05.07R10:00:00RxR";  // not six cells: always a candidate
   Set(a, HistoryChange::kAll, 0,
-      {"01.03.07R10:00:00RxRRRR", " R!!!RRRRR", "05.04.07R10:00:00RyRRRR"});
-  Set(b, HistoryChange::kAll, 0, {"02.03.07R10:00:00RzRRRR"});
-  std::vector<std::string> seen;
-  book().StreamCandidates({}, 20070301, 20070331,
-                          [&](SiteId site, const HistoryLine& line) {
-                            seen.push_back((site == a ? "a:" : "b:") + line.line.substr(0, 8));
-                          });
-  EXPECT_EQ(seen, (std::vector<std::string>{"a:01.03.07", "a: R!!!RRR", "b:02.03.07"}));
-  seen.clear();
-  book().StreamCandidates({b}, 0, 99999999,
-                          [&](SiteId, const HistoryLine& line) { seen.push_back(line.line); });
-  EXPECT_EQ(seen.size(), 1u);
+      {alarm, " R!!!RRRRR", armed, odd, "06.06.07R10:00:00RyRRRR"});
+  Set(b, HistoryChange::kAll, 0, {"02.03.07R10:00:00RzRRRR", armed});
+  const auto candidates = [&](const std::vector<SiteId>& sites, const SearchCandidates& which) {
+    std::vector<std::string> seen;
+    book().StreamCandidates(sites, which, [&](SiteId site, const HistoryLine& line) {
+      seen.push_back((site == a ? "a" : "b") + std::to_string(line.position));
+    });
+    return seen;
+  };
+  SearchCandidates days;
+  days.every_line = false;
+  days.by_day = true;
+  days.from_day = 20070301;
+  days.to_day = 20070331;
+  // Lines of March, and those without a day (the marker, the odd line's
+  // date is readable: not it).
+  EXPECT_EQ(candidates({}, days), (std::vector<std::string>{"a0", "a1", "b0"}));
+  SearchCandidates types;
+  types.every_line = false;
+  types.event_types = {kOnLine};
+  EXPECT_EQ(candidates({}, types), (std::vector<std::string>{"a2", "a3", "b1"}));
+  types.event_types = {kAlarm};
+  days.from_day = days.to_day = 20070606;
+  SearchCandidates both = types;
+  both.by_day = true;
+  both.from_day = both.to_day = 20070606;
+  EXPECT_EQ(candidates({a}, both), (std::vector<std::string>{"a0", "a1", "a3", "a4"}));
+  EXPECT_EQ(candidates({b}, SearchCandidates{}), (std::vector<std::string>{"b0", "b1"}));
+  EXPECT_EQ(EventTypeOfLine(alarm), kAlarm);
+  EXPECT_EQ(EventTypeOfLine(armed), kOnLine);
+  EXPECT_EQ(EventTypeOfLine(odd), kSeveralEventTypes);
+  EXPECT_EQ(EventTypeOfLine("05.04.07R10:00:00R" + Ru("Взят") + "RR" + Ru("Пожар:") + "RR"),
+            kSeveralEventTypes);
+  EXPECT_EQ(EventTypeOfLine("05.04.07R10:00:00RxRRRR"), -1);
 }
 
 TEST_P(BookContract, WritersOnOneBookWaitForEachOtherAndLoseNothing) {

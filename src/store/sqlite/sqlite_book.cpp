@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
+#include "filter/filter_engine.hpp"
 
 namespace journex {
 namespace {
@@ -33,7 +35,9 @@ CREATE TABLE sites (
   port TEXT NOT NULL,
   speed INTEGER NOT NULL,
   created TEXT NOT NULL,
-  revision INTEGER NOT NULL DEFAULT 0
+  revision INTEGER NOT NULL DEFAULT 0,
+  first_position INTEGER NOT NULL DEFAULT 0,
+  line_count INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE reads (
   id INTEGER PRIMARY KEY,
@@ -57,10 +61,13 @@ CREATE TABLE history (
   site_id INTEGER NOT NULL REFERENCES sites (id) ON DELETE CASCADE,
   position INTEGER NOT NULL,
   day INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
   line BLOB NOT NULL,
   PRIMARY KEY (site_id, position)
 ) WITHOUT ROWID;
 CREATE INDEX history_lines ON history (site_id, line);
+CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_days ON history (site_id, day);
 )sql",
 };
 static_assert(std::size(kMigrations) == kSqliteBookSchema);
@@ -351,13 +358,15 @@ class SqliteBook final : public SiteBook {
         Statement insert(db_, file_,
                          "INSERT INTO reads (site_id, read_at, user_name, machine, source, "
                          "events, outcome, sync_case, message, journal) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, zeroblob(?))");
         insert.Bind(1, site).Bind(2, read->read_at).Bind(3, read->user).Bind(4, read->machine);
         insert.Bind(5, read->source).Bind(6, read->events);
         insert.Bind(7, static_cast<std::int64_t>(read->outcome)).Bind(8, read->sync_case);
-        insert.BindBytes(9, read->message).BindKeptBytes(10, read->journal);
+        insert.BindBytes(9, read->message);
+        insert.Bind(10, static_cast<std::int64_t>(read->journal.size()));
         insert.Run();
         read_id = sqlite3_last_insert_rowid(db_);
+        WriteBlob(read_id, read->journal);
       }
       if (change) {
         Apply(site, *change);
@@ -372,25 +381,55 @@ class SqliteBook final : public SiteBook {
     }
   }
 
-  void StreamCandidates(const std::vector<SiteId>& sites, std::int32_t from_day,
-                        std::int32_t to_day,
+  void StreamCandidates(const std::vector<SiteId>& sites, const SearchCandidates& which,
                         const std::function<void(SiteId, const HistoryLine&)>& each) override {
     std::vector<SiteId> chosen = sites;
     if (chosen.empty()) {
       for (const Site& s : Sites())
         chosen.push_back(s.id);
     }
-    const bool every_day = from_day <= 0 && to_day >= 99999999;
-    Statement lines(db_, file_,
-                    every_day ? "SELECT position, line FROM history WHERE site_id = ? "
-                                "ORDER BY position"
-                              : "SELECT position, line FROM history WHERE site_id = ? AND "
-                                "(day = 0 OR (day >= ? AND day <= ?)) ORDER BY position");
+    // The query's shape follows how many types are chosen; every value is
+    // a parameter. The positions come from the indexes alone, then the
+    // lines by position (the planner would otherwise read the whole
+    // history to have the lines in order).
+    std::string sql = "SELECT position, line FROM history WHERE site_id = ?1";
+    if (!which.every_line) {
+      std::vector<std::string> parts;
+      int next = 2;
+      if (!which.event_types.empty()) {
+        std::string in =
+            "SELECT position FROM history WHERE site_id = ?1 AND kind IN (?" + std::to_string(next++);
+        for (std::size_t i = 0; i < which.event_types.size(); ++i)
+          in += ", ?" + std::to_string(next++);
+        parts.push_back(in + ")");
+      }
+      if (which.by_day) {
+        parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day = 0");
+        parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day >= ?" +
+                        std::to_string(next) + " AND day <= ?" + std::to_string(next + 1));
+      }
+      sql += " AND position IN (";
+      for (std::size_t i = 0; i < parts.size(); ++i)
+        sql += (i ? " UNION " : "") + parts[i];
+      sql += parts.empty() ? "SELECT NULL WHERE 0)" : ")";
+    }
+    sql += " ORDER BY position";
+    Statement lines(db_, file_, sql.c_str());
     HistoryLine line;
     for (const SiteId site : chosen) {
-      lines.Bind(1, site);
-      if (!every_day)
-        lines.Bind(2, from_day).Bind(3, to_day);
+      int at = 1;
+      lines.Bind(at++, site);
+      if (!which.every_line) {
+        if (!which.event_types.empty()) {
+          lines.Bind(at++, kSeveralEventTypes);
+          for (const int type : which.event_types)
+            lines.Bind(at++, type);
+        }
+        if (which.by_day) {
+          lines.Bind(at, which.from_day).Bind(at + 1, which.to_day);
+          at += 2;
+        }
+      }
       while (lines.Step()) {
         line.position = lines.Int(0);
         line.line = lines.Text(1);
@@ -437,13 +476,15 @@ class SqliteBook final : public SiteBook {
   }
 
   HistorySpan SpanOf(SiteId site) {
-    Statement span(db_, file_,
-                   "SELECT min(position), count(*) FROM history WHERE site_id = ?");
+    // Kept with the site: counting a million lines takes longer than a
+    // whole sync into it.
+    Statement span(db_, file_, "SELECT first_position, line_count FROM sites WHERE id = ?");
     span.Bind(1, site);
-    span.Step();
     HistorySpan result;
-    result.count = span.Int(1);
-    result.first = span.IsNull(0) ? 0 : span.Int(0);
+    if (span.Step()) {
+      result.first = span.Int(0);
+      result.count = span.Int(1);
+    }
     return result;
   }
 
@@ -451,6 +492,25 @@ class SqliteBook final : public SiteBook {
     Statement line(db_, file_, "SELECT line FROM history WHERE site_id = ? AND position = ?");
     line.Bind(1, site).Bind(2, position);
     return line.Step() ? line.Text(0) : std::string();
+  }
+
+  // The journal's bytes into its read's place, a piece at a time: a record
+  // holding the whole journal is never made in memory.
+  void WriteBlob(std::int64_t read_id, std::string_view bytes) {
+    if (bytes.empty())
+      return;
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(db_, "main", "reads", "journal", read_id, 1, &blob);
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t at = 0; rc == SQLITE_OK && at < bytes.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, bytes.size() - at);
+      rc = sqlite3_blob_write(blob, bytes.data() + at, static_cast<int>(n), static_cast<int>(at));
+    }
+    const int closed = sqlite3_blob_close(blob);
+    if (rc == SQLITE_OK)
+      rc = closed;
+    if (rc != SQLITE_OK)
+      throw BookError(file_, CauseOf(rc, db_));
   }
 
   void Apply(SiteId site, const HistoryChange& change) {
@@ -476,11 +536,35 @@ class SqliteBook final : public SiteBook {
         break;
       }
     }
+    // The history's new span.
+    HistorySpan next = span;
+    switch (change.kind) {
+      case HistoryChange::kAll:
+        next = {0, static_cast<std::int64_t>(change.count)};
+        break;
+      case HistoryChange::kTail:
+        next.first = span.Empty() ? 0 : span.first;
+        next.count = (span.Empty() ? 0 : change.from - span.first) +
+                     static_cast<std::int64_t>(change.count);
+        break;
+      case HistoryChange::kHead:
+        next.first = at;
+        next.count = (span.Empty() ? 0 : span.Last() - change.from + 1) +
+                     static_cast<std::int64_t>(change.count);
+        break;
+    }
+    if (next.count == 0)
+      next.first = 0;
+    Statement keep(db_, file_,
+                   "UPDATE sites SET first_position = ?, line_count = ? WHERE id = ?");
+    keep.Bind(1, next.first).Bind(2, next.count).Bind(3, site).Run();
     Statement insert(db_, file_,
-                     "INSERT INTO history (site_id, position, day, line) VALUES (?, ?, ?, ?)");
+                     "INSERT INTO history (site_id, position, day, kind, line) "
+                     "VALUES (?, ?, ?, ?, ?)");
     for (std::size_t i = 0; i < change.count; ++i) {
       const std::string_view line = change.line_at(i);
-      insert.Bind(1, site).Bind(2, at++).Bind(3, EventDayNumber(line)).BindKeptBytes(4, line);
+      insert.Bind(1, site).Bind(2, at++).Bind(3, EventDayNumber(line));
+      insert.Bind(4, EventTypeOfLine(line)).BindKeptBytes(5, line);
       insert.Run();
     }
   }
@@ -509,11 +593,11 @@ class SqliteHistoryReader final : public HistoryReader {
         throw ErrorReport(Ru("Объект удален из базы другой программой."));
       revision_ = revision.Int(0);
       Statement span(book.db(), book.file(),
-                     "SELECT min(position), count(*) FROM history WHERE site_id = ?");
+                     "SELECT first_position, line_count FROM sites WHERE id = ?");
       span.Bind(1, site);
       span.Step();
+      span_.first = span.Int(0);
       span_.count = span.Int(1);
-      span_.first = span.IsNull(0) ? 0 : span.Int(0);
     } catch (...) {
       book_.Rollback();
       throw;

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The site book beside plain tools, in one run on the same generated files:
+#   import   journex-cli site import of a 1 000 000-event archive into an
+#            empty site, against the sqlite3 shell's .import of the same rows
+#            (as tab-separated text) into a table with the same columns and
+#            indexes, in a book with the same settings;
+#   sync     journex-cli sync of a 968-event journal into that
+#            million-event site, against the file-based journex-cli sync of
+#            the same journal with the same history as an archive file;
+#   search   journex-cli history over 1 000 sites of 1 000 events each for
+#            one event kind, against grep -c of the same event text over the
+#            1 000 sites' exported archive files;
+# and the peak memory of each (its maximum resident set) against the
+# imported file's size.
+#
+#   bench/site_book.sh                        # Release build in build-release/
+#   bench/site_book.sh --build-dir build --runs 5
+#   bench/site_book.sh --events 100000 --sites 100   # smaller, quicker
+#
+# Needs hyperfine, GNU time and the sqlite3 shell (scripts/setup.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+events=1000000
+sites=1000
+per_site=1000
+runs=5
+build_dir=""
+while (($#)); do
+  case "$1" in
+    --events) events="$2"; shift 2 ;;
+    --sites) sites="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --build-dir) build_dir="$2"; shift 2 ;;
+    *) echo "usage: $0 [--events N] [--sites N] [--runs N] [--build-dir DIR]" >&2; exit 2 ;;
+  esac
+done
+
+if [ -z "$build_dir" ]; then
+  build_dir=build-release
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target journex-cli journal-gen >/dev/null
+fi
+build_dir="$(cd "$build_dir" && pwd)"
+cli="$build_dir/src/cli/journex-cli"
+gen="$build_dir/tools/journal-gen/journal-gen"
+for tool in "$cli" "$gen" hyperfine /usr/bin/time sqlite3 awk iconv; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/journex-site-bench-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+echo "== files"
+"$gen" --events "$events" --days 360 -o archive.mes --journal journal.mes --journal-events 968 \
+  --overlap 400 >/dev/null
+size_kb=$(( $(stat -c %s archive.mes) / 1024 ))
+echo "archive.mes: $events events, $size_kb KiB; journal.mes: 968 events"
+
+# The rows of the history as the shell's .import takes them: site,
+# position, day (YYYYMMDD, 0 without a date), event type (as the program
+# keeps it: -1 none, 0 to 14, 99 for several or a line not of six cells) and
+# the line, tab-separated. The texts are Windows-1251, as in the files.
+iconv -f UTF-8 -t CP1251 >rows.awk <<'AWK'
+BEGIN {
+  FS = "R"
+  split("Тревога:|Пожар:|Неисправность питания:|Вскрытие:|Блокировка радиоканала|Нет связи:|" \
+        "Неисправность общая:|Восстановление питания:|Восстановление вскрытия:|" \
+        "Восстановление радиоканала:|Восстановление связи:|Восстановление неисправности:|" \
+        "Внимание:", detail, "|")
+  for (i in detail) type_of[detail[i]] = i + 1
+}
+function kind(   k) {
+  if (NF != 7 || $7 != "") return 99
+  k = -1
+  if ($3 == "Взят" || $3 == "Взят #" || $3 == "Взят автоматически") k = 0
+  else if ($3 == "Снят") k = 1
+  if ($5 in type_of) k = (k >= 0) ? 99 : type_of[$5]
+  return k
+}
+NR > 1 {
+  sub(/\r$/, "")
+  d = 0
+  if (substr($0, 1, 8) ~ /^[0-9][0-9]\.[0-9][0-9]\.[0-9][0-9]$/)
+    d = (2000 + substr($0, 7, 2)) * 10000 + substr($0, 4, 2) * 100 + substr($0, 1, 2)
+  n = NR - 2
+  printf "%d\t%d\t%d\t%d\t%s\n", int(n / per) + 1, n % per, d, kind(), $0
+}
+AWK
+LC_ALL=C awk -v per="$events" -f rows.awk archive.mes >rows.tsv
+cat >shell-import.sql <<'EOF'
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = FULL;
+CREATE TABLE history (site_id INTEGER NOT NULL, position INTEGER NOT NULL, day INTEGER NOT NULL,
+                      kind INTEGER NOT NULL, line BLOB NOT NULL,
+                      PRIMARY KEY (site_id, position)) WITHOUT ROWID;
+CREATE INDEX history_lines ON history (site_id, line);
+CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_days ON history (site_id, day);
+.mode tabs
+.import rows.tsv history
+EOF
+
+echo "== import: journex-cli site import against sqlite3 .import"
+hyperfine -N --runs "$runs" --export-json import.json \
+  --prepare "sh -c 'rm -f book.db* && $cli site add S --db book.db'" \
+  "$cli site import S archive.mes --db book.db" \
+  --prepare "rm -f shell.db shell.db-wal shell.db-shm" \
+  "sqlite3 shell.db -init shell-import.sql .quit" >import.txt
+cat import.txt
+import_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' import.json | sed -n 1p)
+import_shell=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' import.json | sed -n 2p)
+rm -f book.db* && "$cli" site add S --db book.db >/dev/null
+import_peak=$(peak_kb "$cli" site import S archive.mes --db book.db)
+cp book.db million.db
+
+echo "== sync: 968 events into the million-event site, against the file-based sync"
+# Each run starts from copies flushed to the disk: a copy still in the
+# system's cache would be flushed by the first sync that flushes its file.
+mkdir -p files
+hyperfine -N --runs "$runs" --export-json sync.json \
+  --prepare "sh -c 'cp million.db sync.db && sync sync.db'" \
+  "$cli sync journal.mes --site S --db sync.db --yes" \
+  --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
+  "$cli sync journal.mes files/archive.mes --yes" >sync.txt
+cat sync.txt
+sync_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.json | sed -n 1p)
+sync_file=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.json | sed -n 2p)
+cp million.db sync.db
+sync_peak=$(peak_kb "$cli" sync journal.mes --site S --db sync.db --yes)
+file_sync_peak=$(peak_kb "$cli" sync journal.mes files/archive.mes --yes)
+
+echo "== search: $sites sites x $per_site events"
+# One site's history is each run of $per_site lines of the archive; its
+# exported archive (nothing trimmed: fewer than 366 days each) is those
+# lines as a journal file.
+"$gen" --events $((sites * per_site)) --days 360 --markers 0 -o many.mes >/dev/null
+LC_ALL=C awk -v per="$per_site" -f rows.awk many.mes >many.tsv
+rm -f sites.db* && "$cli" site add first --db sites.db >/dev/null
+{
+  echo "DELETE FROM sites;"
+  for ((s = 1; s <= sites; s++)); do
+    echo "INSERT INTO sites (id, name, address, contact, note, port, speed, created, line_count) VALUES ($s, 'site $s', '', '', '', '', 0, '', $per_site);"
+  done
+  echo ".mode tabs"
+  echo ".import many.tsv history"
+} | sqlite3 sites.db
+mkdir -p exported
+awk -v per="$per_site" 'NR > 1 { s = int((NR - 2) / per) + 1; f = "exported/" s ".mes";
+       if ((NR - 2) % per == 0) { if (prev) close(prev); printf "%d\r\n", per > f; prev = f }
+       print > f }' many.mes
+for ((s = 1; s <= sites; s++)); do
+  mkdir -p "exported/$s"
+  mv "exported/$s.mes" "exported/$s/Archive_Journex-KUZ.mes"
+done
+# The first site's export is those very bytes.
+"$cli" site export "site 1" -o . --db sites.db >/dev/null
+cmp Archive_Journex-KUZ.mes exported/1/Archive_Journex-KUZ.mes
+# The detail cell of an alarm, as the file holds it (Windows-1251).
+printf 'RТревога:R' | iconv -f UTF-8 -t CP1251 >alarm.txt
+hyperfine -N --runs "$runs" --export-json search.json \
+  "$cli history --events alarm -o found.mes --db sites.db" \
+  "grep -c -r -F -f alarm.txt --include=Archive_Journex-KUZ.mes exported" >search.txt
+cat search.txt
+search_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' search.json | sed -n 1p)
+search_grep=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' search.json | sed -n 2p)
+search_peak=$(peak_kb "$cli" history --events alarm -o found.mes --db sites.db)
+found=$(head -1 found.mes | tr -d '\r')
+grepped=$(grep -c -r -F -f alarm.txt --include=Archive_Journex-KUZ.mes exported |
+  awk -F: '{ n += $2 } END { print n }')
+echo "found $found events; grep counts $grepped lines"
+
+echo
+echo "== figures"
+printf '%-58s %9s %9s %7s %s\n' "operation" "program" "baseline" "ratio" "goal"
+printf '%-58s %8.3fs %8.3fs %7s %s\n' "import $events events / sqlite3 .import" \
+  "$import_book" "$import_shell" "$(ratio "$import_book" "$import_shell")" "<= 1.5"
+printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site / file-based sync" \
+  "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
+printf '%-58s %8.3fs %8.3fs %7s %s\n' "search $sites x $per_site for one kind / grep -c" \
+  "$search_book" "$search_grep" "$(ratio "$search_book" "$search_grep")" "<= 0.1"
+echo
+printf '%-40s %8s KiB %6s x the file (%s KiB)\n' "peak memory: import" "$import_peak" \
+  "$(ratio "$import_peak" "$size_kb")" "$size_kb"
+printf '%-40s %8s KiB %6s x\n' "peak memory: sync into the site" "$sync_peak" \
+  "$(ratio "$sync_peak" "$size_kb")"
+printf '%-40s %8s KiB %6s x\n' "peak memory: file-based sync" "$file_sync_peak" \
+  "$(ratio "$file_sync_peak" "$size_kb")"
+printf '%-40s %8s KiB %6s x\n' "peak memory: search" "$search_peak" \
+  "$(ratio "$search_peak" "$size_kb")"
