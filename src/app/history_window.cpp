@@ -78,6 +78,7 @@ HistoryWindow::HistoryWindow(SiteBook& book, std::vector<std::string> sites,
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("HistoryTabs"));
+  tabs_->setAccessibleName(Text("История и фильтры"));
   model_ = new HistoryModel(book_, sites_, this);
   view_ = new QTableView;
   view_->setObjectName(QStringLiteral("HistoryGrid"));
@@ -180,7 +181,8 @@ void HistoryWindow::ShowFrom(SiteId site, LinePosition position, long long rows)
       static_cast<int>(std::min(row + std::max(rows, 1LL), model_->Rows()) - 1),
       model_->columnCount() - 1);
   view_->setCurrentIndex(first);
-  view_->selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::Select);
+  view_->selectionModel()->select(QItemSelection(first, last),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
   view_->scrollTo(first, QAbstractItemView::PositionAtTop);
 }
 

@@ -841,12 +841,12 @@ void MainWindow::SynchroniseIntoSite() {
       }
     }
     news_ = news;
-    std::string text = Ru("Объект ") + "'" + journex::ToCp1251(name) + "'" + Ru(": в истории ") +
-                       Decimal(news.events) + Ru(" событий; новых с прошлого считывания ") +
-                       Decimal(news.new_count);
+    // "Объект 'NAME': 420 событий, новых 12 (тревоги и пожары 1, неисправности 3, прочие 8)."
+    std::string text = Ru("Объект ") + "'" + journex::ToCp1251(name) + "': " +
+                       Decimal(news.events) + Ru(" событий, новых ") + Decimal(news.new_count);
     if (news.new_count > 0)
-      text += Ru(": тревоги и пожары ") + Decimal(news.alarms) + Ru(", неисправности ") +
-              Decimal(news.faults) + Ru(", прочие ") + Decimal(news.others);
+      text += Ru(" (тревоги и пожары ") + Decimal(news.alarms) + Ru(", неисправности ") +
+              Decimal(news.faults) + Ru(", прочие ") + Decimal(news.others) + ")";
     ShowStatus(text + ".");
     news_button_->setVisible(news.new_count > 0);
     for (QPointer<HistoryWindow>& window : histories_)

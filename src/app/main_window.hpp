@@ -103,6 +103,8 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   // The site chosen for reading, empty for none.
   std::string ChosenSite() const;
   void ChooseSite(const std::string& name);
+  // The "Объект:" list read from the book again.
+  void FillSiteList();
   const SiteReadNews& LastSiteRead() const { return news_; }
 
   // Help at a context: 1 the main window, 10 the settings dialog.
@@ -165,7 +167,6 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void WaitForTransferEnd();
   // The journal just read, into the chosen site.
   void SynchroniseIntoSite();
-  void FillSiteList();
   void SiteChosen();
   void CloseSiteWindows();
 
