@@ -20,9 +20,7 @@ QString RowNumber(long long row) {
 }  // namespace
 
 HistoryModel::HistoryModel(SiteBook& book, std::vector<Site> sites, QObject* parent)
-    : QAbstractTableModel(parent), book_(book), sites_(std::move(sites)) {
-  ShowHistories();
-}
+    : QAbstractTableModel(parent), book_(book), sites_(std::move(sites)) {}
 
 void HistoryModel::ShowHistories() {
   beginResetModel();
@@ -116,7 +114,7 @@ int HistoryModel::rowCount(const QModelIndex& parent) const {
 int HistoryModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid())
     return 0;
-  return SiteColumnShown() || found_sites_.size() > 1 ? kColumns + 1 : kColumns;
+  return SiteColumnShown() ? kColumns + 1 : kColumns;
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {

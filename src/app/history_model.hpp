@@ -28,6 +28,8 @@ class HistoryModel final : public QAbstractTableModel {
   // The column of the site's name, when shown.
   static constexpr int kSiteColumn = kColumns;
 
+  // Shows no rows until ShowHistories (a view is set up faster without
+  // them).
   HistoryModel(SiteBook& book, std::vector<Site> sites, QObject* parent = nullptr);
 
   // The histories as the book holds them now.
@@ -38,7 +40,7 @@ class HistoryModel final : public QAbstractTableModel {
                  std::vector<std::size_t> site_of);
   bool ShowsFound() const { return found_ != nullptr; }
 
-  bool SiteColumnShown() const { return sites_.size() > 1; }
+  bool SiteColumnShown() const { return sites_.size() > 1 || found_sites_.size() > 1; }
   long long Rows() const { return rows_; }
   // The row (from 0) holding the history line at `position` of `site`, -1 when not shown.
   long long RowOf(SiteId site, LinePosition position) const;

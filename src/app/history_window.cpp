@@ -86,6 +86,7 @@ HistoryWindow::HistoryWindow(SiteBook& book, std::vector<std::string> sites,
   const double width_scale = std::max(1.0, metrics.averageCharWidth() / 5.0);
   const int row_height = static_cast<int>(20 * std::max(1.0, metrics.height() / 13.0));
   SetUpJournalView(*view_, *model_, width_scale, row_height, Text("История событий"));
+  model_->ShowHistories();
   if (model_->SiteColumnShown())
     view_->setColumnWidth(HistoryModel::kSiteColumn, metrics.horizontalAdvance(QLatin1Char('x')) * 24);
   int width = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -93,11 +94,23 @@ HistoryWindow::HistoryWindow(SiteBook& book, std::vector<std::string> sites,
     width += view_->columnWidth(c);
   view_->setMinimumWidth(std::min(width + 4, 1400));
   view_->setMinimumHeight(metrics.height() * 24);
-  filter_tab_ = new FilterTab(session_.panel);
-  filter_tab_->setObjectName(QStringLiteral("HistoryFilters"));
-  connect(filter_tab_, &FilterTab::RunSearchClicked, this, &HistoryWindow::RunSearch);
+  // The filter panel is built when its tab is first shown: a window that
+  // only shows a history opens without it.
+  auto* filter_page = new QWidget;
+  filter_page->setObjectName(QStringLiteral("HistoryFilterPage"));
+  auto* filter_layout = new QVBoxLayout(filter_page);
+  filter_layout->setContentsMargins(0, 0, 0, 0);
   tabs_->addTab(view_, Text(" История "));
-  tabs_->addTab(filter_tab_, Text("  Фильтры   "));
+  tabs_->addTab(filter_page, Text("  Фильтры   "));
+  connect(tabs_, &QTabWidget::currentChanged, this, [this, filter_page, filter_layout](int index) {
+    if (index != 1 || filter_tab_ != nullptr)
+      return;
+    filter_tab_ = new FilterTab(session_.panel, filter_page);
+    filter_tab_->setObjectName(QStringLiteral("HistoryFilters"));
+    connect(filter_tab_, &FilterTab::RunSearchClicked, this, &HistoryWindow::RunSearch);
+    filter_layout->addWidget(filter_tab_);
+    filter_tab_->setFocus(Qt::TabFocusReason);
+  });
   layout->addWidget(tabs_, 1);
 
   auto* buttons = new QHBoxLayout;

@@ -360,6 +360,7 @@ TEST_F(Sites, HistoriesSearchesAndTheArchiveOfASite) {
   ExpectEveryControlNamed(all);
 
   // A search across both: alarms only, as the filter tab chooses them.
+  all->findChild<QTabWidget*>("HistoryTabs")->setCurrentIndex(1);
   auto* filters = all->findChild<QWidget*>("HistoryFilters");
   ASSERT_NE(filters, nullptr);
   for (const char* box : {"ByEvent", "Alarm"}) {
