@@ -113,6 +113,34 @@ TEST(ReadOverALine, SilenceAfterTenPacketsSavesWhatArrived) {
   EXPECT_TRUE(fs::exists(dir / "out.doc"));
 }
 
+TEST(ReadOverALine, ReadIntoASiteWithItsOwnPortSavesThenSynchronises) {
+  test::TempDir dir;
+  const SimulatorOnPty sim = StartSimulatorOnPty(
+      dir, {"--baud", "115200", "--events", "300", "--seed", "5", "--linger-ms", "0"});
+  ASSERT_FALSE(sim.device.empty()) << Text(dir / "sim.txt");
+  const std::string db = (dir / "sites.db").string();
+  Process add({JOURNEX_CLI, "site", "add", "Склад", "--port", sim.device, "--speed", "4800",
+               "--db", db},
+              dir / "add.txt");
+  ASSERT_EQ(add.Wait(), 0) << Text(dir / "add.txt");
+  // No --port, no --speed: the site's.
+  Process cli({JOURNEX_CLI, "read", "--site", "Склад", "--db", db, "-o",
+               (dir / "read.mes").string()},
+              dir / "cli.txt");
+  EXPECT_EQ(cli.Wait(), 0) << Text(dir / "cli.txt");
+  const std::string saved = Text(dir / "read.mes");
+  EXPECT_EQ(saved, ExpectedJournalFile(LoadImage(dir / "sent.bin")));
+  Process history({JOURNEX_CLI, "history", "--site", "Склад", "--db", db, "-o",
+                   (dir / "history.mes").string()},
+                  dir / "history.txt");
+  ASSERT_EQ(history.Wait(), 0) << Text(dir / "history.txt");
+  // The decoded journal became the site's history, and the read keeps the
+  // saved file's bytes.
+  EXPECT_EQ(Text(dir / "history.mes"), saved);
+  EXPECT_NE(Text(dir / "cli.txt").find("начата с этого журнала"), std::string::npos)
+      << Text(dir / "cli.txt");
+}
+
 TEST(ReadOverALine, InterruptCancelsWithoutWritingAnything) {
   test::TempDir dir;
   const SimulatorOnPty sim = StartSimulatorOnPty(dir, {"--silent", "--give-up-s", "60"});
