@@ -178,6 +178,56 @@ TEST_F(Sites, TheSitesWindowAddsSearchesChangesAndRemovesSitesThroughTheAccessib
   EXPECT_EQ(Logged("ask"), std::vector<std::string>(
                                2, ToUtf8(RemoveSiteQuestion("Склад №3", 0, 0))));
   EXPECT_EQ(Find<QComboBox>("SiteChoice")->count(), 2);
+
+  // Enter on a site opens its history; the keyboard alone gets there.
+  sites->findChild<QLineEdit*>("SiteSearch")->clear();
+  auto* site_list = sites->findChild<QTableWidget*>("SiteList");
+  site_list->setFocus();
+  site_list->setCurrentCell(0, 0);
+  QTest::keyClick(site_list, Qt::Key_Return);
+  Settle();
+  ASSERT_EQ(window().Histories().size(), 1u);
+  EXPECT_EQ(Utf8(window().Histories().front()->windowTitle()),
+            "История событий: история объекта 'Магазин \"Север\"'");
+}
+
+// "База объектов...": another book is used from then on, and the windows
+// of the one before close.
+TEST_F(Sites, AnotherBookIsOpenedOrMade) {
+  Book().AddSite({.name = "В первой", .address = "", .contact = "", .note = "", .port = "",
+                  .speed = 0});
+  window().FillSiteList();
+  ASSERT_NE(OpenSites(), nullptr);
+  const fs::path second = dir.path() / "вторая база.db";
+  dialogs->files.push_back(second);
+  WhenModalShown([this, second](QWidget* modal) {
+    EXPECT_EQ(Utf8(modal->windowTitle()), "База объектов");
+    auto* file = modal->findChild<QLabel*>("SiteBookFile");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Utf8(file->text()), (settings_dir.path() / "sites.db").string());
+    ExpectEveryControlNamed(modal);
+    modal->findChild<QPushButton*>("NewSiteBook")->click();
+  });
+  Find<QAction>("SiteBookItem")->trigger();
+  Settle();
+  EXPECT_EQ(window().BookPath(), second);
+  EXPECT_TRUE(fs::exists(second));
+  EXPECT_EQ(window().Sites(), nullptr);
+  EXPECT_EQ(Find<QComboBox>("SiteChoice")->count(), 1);
+  // A file that is not a site book is refused, and the book stays.
+  {
+    std::ofstream out(dir / "not a book.db", std::ios::binary);
+    out << "not a book at all";
+  }
+  dialogs->files.push_back(dir / "not a book.db");
+  WhenModalShown([](QWidget* modal) {
+    modal->findChild<QPushButton*>("OpenSiteBook")->click();
+  });
+  Find<QAction>("SiteBookItem")->trigger();
+  Settle();
+  EXPECT_EQ(window().BookPath(), second);
+  EXPECT_EQ(Logged("error").size(), 1u);
+  EXPECT_EQ(journex::test::FileText(dir / "not a book.db"), "not a book at all");
 }
 
 // A read into a site, a second read once the panel holds 20 more events,
