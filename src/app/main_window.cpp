@@ -307,7 +307,7 @@ void MainWindow::BuildStatusBar() {
   progress_->setAccessibleName(Text("Ход приема журнала"));
   progress_->setFixedWidth(Scaled(248, WidthScale(fontMetrics())));
   // After a read into a site: its new events one click away.
-  news_button_ = new QPushButton(Text("Новые события..."), bar);
+  news_button_ = new QPushButton(Text("Новые..."), bar);
   news_button_->setObjectName(QStringLiteral("NewEvents"));
   news_button_->setAccessibleName(Text("Новые события"));
   news_button_->setToolTip(Text("события, добавленные в историю объекта последним считыванием"));
@@ -841,12 +841,12 @@ void MainWindow::SynchroniseIntoSite() {
       }
     }
     news_ = news;
-    // "Объект 'NAME': 420 событий, новых 12 (тревоги и пожары 1, неисправности 3, прочие 8)."
-    std::string text = Ru("Объект ") + "'" + journex::ToCp1251(name) + "': " +
-                       Decimal(news.events) + Ru(" событий, новых ") + Decimal(news.new_count);
+    // "'NAME': 420 событий, новых 12 (тревог и пожаров 1, неисправностей 3, прочих 8)."
+    std::string text = "'" + journex::ToCp1251(name) + "': " + Decimal(news.events) +
+                       Ru(" событий, новых ") + Decimal(news.new_count);
     if (news.new_count > 0)
-      text += Ru(" (тревоги и пожары ") + Decimal(news.alarms) + Ru(", неисправности ") +
-              Decimal(news.faults) + Ru(", прочие ") + Decimal(news.others) + ")";
+      text += Ru(" (тревог и пожаров ") + Decimal(news.alarms) + Ru(", неисправностей ") +
+              Decimal(news.faults) + Ru(", прочих ") + Decimal(news.others) + ")";
     ShowStatus(text + ".");
     news_button_->setVisible(news.new_count > 0);
     for (QPointer<HistoryWindow>& window : histories_)

@@ -247,9 +247,9 @@ TEST_F(Sites, ReadsGoIntoTheChosenSiteAndTheStatusSaysWhatIsNew) {
   EXPECT_EQ(news1.new_count, 40);
   EXPECT_EQ(news1.alarms + news1.faults + news1.others, 40);
   EXPECT_EQ(Utf8(window().StatusText()),
-            "Объект 'Объект №1': 40 событий, новых 40 (тревоги и пожары " +
-                std::to_string(news1.alarms) + ", неисправности " + std::to_string(news1.faults) +
-                ", прочие " + std::to_string(news1.others) + ").");
+            "'Объект №1': 40 событий, новых 40 (тревог и пожаров " +
+                std::to_string(news1.alarms) + ", неисправностей " + std::to_string(news1.faults) +
+                ", прочих " + std::to_string(news1.others) + ").");
   EXPECT_TRUE(Find("NewEvents")->isVisible());
 
   // A journal file with an event older than the history, imported: the
