@@ -445,6 +445,21 @@ TEST_F(Sites, HistoriesSearchesAndTheArchiveOfASite) {
   EXPECT_EQ(Utf8(view->itemText(2)), "по объектам");
   statistics->close();
 
+  // The whole history again, exported as CSV with the site column: as
+  // journex-cli writes every site's history.
+  Press(all, "Вся история");
+  EXPECT_FALSE(model->ShowsFound());
+  EXPECT_EQ(model->Rows(), 86);
+  dialogs->files.push_back(dir / "из окна.csv");
+  Press(all, "Экспорт в CSV");
+  const auto history_run = journex::test::RunProgram(
+      JOURNEX_CLI, {"history", "-o", (dir / "cli.csv").string(), "--db",
+                    window().BookPath().string()});
+  ASSERT_EQ(history_run.status, 0) << history_run.output;
+  const std::string csv = journex::test::FileText(dir / "из окна.csv");
+  EXPECT_EQ(csv, journex::test::FileText(dir / "cli.csv"));
+  EXPECT_EQ(csv.substr(0, 3 + std::string("Объект;").size()), "\xEF\xBB\xBFОбъект;");
+
   // The archive of one site, as journex-cli writes it.
   HistoryWindow* north = window().OpenHistory({"Север"});
   ASSERT_NE(north, nullptr);
