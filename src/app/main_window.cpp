@@ -1038,15 +1038,17 @@ void MainWindow::ImportIntoSite() {
     dialogs_.Error(error.Text());
     return;
   }
-  SiteCommands sites(session_, dialogs_, *book);
+  // The files are read into a session of the import's own: the journal
+  // tab keeps what it shows.
+  Session import_session(clock_());
+  import_session.settings = session_.settings;
+  SiteCommands sites(import_session, dialogs_, *book);
   for (std::size_t i = 0; i < files.size(); ++i) {
     progress_->setValue(static_cast<int>(i * 100 / files.size()));
     ShowStatus(Ru("Импорт в объект: файл ") + Decimal(static_cast<long long>(i + 1)) + Ru(" из ") +
                Decimal(static_cast<long long>(files.size())) + ": " + PathText(files[i].filename()));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    TablesAboutToChange();
     sites.SynchroniseFile(name, files[i]);
-    TablesChanged();
   }
   progress_->setValue(0);
   SetBusyCursor(false);

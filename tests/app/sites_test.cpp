@@ -386,6 +386,8 @@ TEST_F(Sites, HistoriesSearchesAndTheArchiveOfASite) {
   Find<QAction>("ImportSite")->trigger();
   Settle();
   EXPECT_EQ(History("Север").size(), 61u);
+  // The journal tab is left as it was.
+  EXPECT_TRUE(IsJournalEmpty(window().session().journal));
   EXPECT_EQ(History("Север").front(), older);
   const std::vector<std::string> messages = Logged("message");
   ASSERT_FALSE(messages.empty());
