@@ -277,8 +277,10 @@ QLayout* MainWindow::BuildRightColumn(const MainWindowOptions& options) {
   site_list_->setAccessibleName(Text("Объект"));
   site_list_->setToolTip(Text("объект, в историю которого записывается считанный журнал"));
   site_list_->setAccessibleDescription(site_list_->toolTip());
+  // As wide as the column the other groups make; a long name is cut.
   site_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  site_list_->setMinimumContentsLength(12);
+  site_list_->setMinimumContentsLength(4);
+  site_list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   site_group->layout()->addWidget(site_list_);
   connect(site_list_, &QComboBox::activated, this, [this] { SiteChosen(); });
   right->addStretch(1);
