@@ -72,7 +72,7 @@ HistoryWindow::HistoryWindow(SiteBook& book, std::vector<std::string> sites,
     for (const std::string& name : names_)
       if (std::optional<Site> site = book_.FindSite(name))
         sites_.push_back(std::move(*site));
-    setWindowTitle(FromCp1251(Ru("История событий: ") + SiteHistoryName(names_.front())));
+    setWindowTitle(Text("История объекта '%1'").arg(QString::fromStdString(names_.front())));
   }
 
   auto* layout = new QVBoxLayout(this);

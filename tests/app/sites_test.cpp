@@ -188,7 +188,7 @@ TEST_F(Sites, TheSitesWindowAddsSearchesChangesAndRemovesSitesThroughTheAccessib
   Settle();
   ASSERT_EQ(window().Histories().size(), 1u);
   EXPECT_EQ(Utf8(window().Histories().front()->windowTitle()),
-            "История событий: история объекта 'Магазин \"Север\"'");
+            "История объекта 'Магазин \"Север\"'");
 }
 
 // "База объектов...": another book is used from then on, and the windows
