@@ -853,7 +853,7 @@ void MainWindow::SynchroniseIntoSite() {
     news_button_->setVisible(news.new_count > 0);
     for (QPointer<HistoryWindow>& window : histories_)
       if (window)
-        window->Model()->ShowHistories();
+        window->ShowWholeHistory();
     if (sites_window_)
       sites_window_->Refresh();
   } catch (const ErrorReport& error) {
@@ -900,7 +900,7 @@ HistoryWindow* MainWindow::OpenHistory(const std::vector<std::string>& sites) {
                           names.push_back(QString::fromStdString(name));
                         return names;
                       }()) {
-      window->Model()->ShowHistories();
+      window->ShowWholeHistory();
       window->raise();
       window->activateWindow();
       return window;
@@ -1098,7 +1098,7 @@ void MainWindow::ImportIntoSite() {
   dialogs_.Message(text + summary);
   for (QPointer<HistoryWindow>& window : histories_)
     if (window)
-      window->Model()->ShowHistories();
+      window->ShowWholeHistory();
   if (sites_window_)
     sites_window_->Refresh();
 }
