@@ -42,6 +42,16 @@ sleep 1
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
 device="$(head -n 1 "$work/device")"
+# Two more panels, one for each site the pictures read into.
+site_devices=()
+for panel in "180 40 11" "420 300 5"; do
+  read -r events ring seed <<<"$panel"
+  "$build_dir/tools/o340-sim/o340-sim" --pty --baud 9600 --events "$events" --ring-start "$ring" \
+    --seed "$seed" --quiet >"$work/device-$seed" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$work/device-$seed" ] && break; sleep 0.1; done
+  site_devices+=("$(head -n 1 "$work/device-$seed")")
+done
 
 # The file dialog opens in the folder the program starts in: a folder of
 # journals in the home folder, made for the pictures when there is none.
@@ -56,7 +66,7 @@ case "$build_dir" in
   /*) shots="$build_dir/tools/journex-shots/journex-shots" ;;
   *) shots="$PWD/$build_dir/tools/journex-shots/journex-shots" ;;
 esac
-(cd "$journals" && DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$shots" "$device" "$shots_dir")
+(cd "$journals" && DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$shots" "$device" "$shots_dir" "${site_devices[@]}")
 if [ "$made_journals" = 1 ]; then rmdir "$journals" 2>/dev/null || true; fi
 
 # The first and the last page of the PDF report of the same journal (300

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,6 +70,18 @@ std::vector<std::string> ColumnTexts(int column) {
 }  // namespace
 
 std::array<int, kColumns> JournalColumnWidths(const QTableView& view, double width_scale) {
+  // Measuring every text takes a while: the widths are kept per font,
+  // scale, style and header, so that each further grid (a history window)
+  // opens at once.
+  QString key = view.font().key() + QLatin1Char('|') +
+                view.horizontalHeader()->font().key() + QLatin1Char('|') +
+                QString::number(width_scale) + QLatin1Char('|') +
+                view.style()->objectName();
+  for (int c = 0; c < kColumns; ++c)
+    key += QLatin1Char('|') + view.model()->headerData(c, Qt::Horizontal).toString();
+  static std::map<QString, std::array<int, kColumns>> measured;
+  if (const auto found = measured.find(key); found != measured.end())
+    return found->second;
   const QFontMetrics cells = view.fontMetrics();
   const QFontMetrics header = view.horizontalHeader()->fontMetrics();
   // A cell's text stands between margins on either side, with the grid
@@ -88,10 +102,11 @@ std::array<int, kColumns> JournalColumnWidths(const QTableView& view, double wid
       width = std::max(width, cells.horizontalAdvance(FromCp1251(text)) + margins);
     widths[static_cast<std::size_t>(c)] = width;
   }
+  measured.emplace(key, widths);
   return widths;
 }
 
-void SetUpJournalView(QTableView& view, JournalModel& model, double width_scale, int row_height,
+void SetUpJournalView(QTableView& view, QAbstractItemModel& model, double width_scale, int row_height,
                       const QString& accessible_name) {
   view.setModel(&model);
   view.setItemDelegate(new CellTextDelegate(&view));

@@ -11,11 +11,11 @@
 
 #include "journal/journal_table.hpp"
 
+class QAbstractItemModel;
 class QTableView;
 
 namespace journex::app {
 
-class JournalModel;
 
 // The column widths for the grid's font: the journal's widths scaled by
 // `width_scale`, widened to the header and to every text the program can
@@ -23,7 +23,7 @@ class JournalModel;
 std::array<int, kColumns> JournalColumnWidths(const QTableView& view, double width_scale);
 
 // Sets up `view` over `model` (the widths above, rows of `row_height`).
-void SetUpJournalView(QTableView& view, JournalModel& model, double width_scale, int row_height,
+void SetUpJournalView(QTableView& view, QAbstractItemModel& model, double width_scale, int row_height,
                       const QString& accessible_name);
 
 // Draws cells cut with an ellipsis and shows a cut cell's whole text as

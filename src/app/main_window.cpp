@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -25,6 +26,17 @@
 #include <cmath>
 
 #include "about_dialog.hpp"
+#include "base/error.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "commands/site_commands.hpp"
+#include "export/event_stats.hpp"
+#include "files/safe_writer.hpp"
+#include "files/journal_file.hpp"
+#include "history_model.hpp"
+#include "history_window.hpp"
+#include "site_book_place.hpp"
+#include "sites_window.hpp"
 #include "filter_tab.hpp"
 #include "help_window.hpp"
 #include "journal_view.hpp"
@@ -83,6 +95,10 @@ MainWindow::MainWindow(CalendarDate today, const MainWindowOptions& options, Dia
                answers),
       commands_(session_, dialogs_, this,
                 options.clock ? options.clock : std::function<CalendarDate()>(&LocalToday)) {
+  answers_ = answers;
+  clock_ = options.clock ? options.clock : std::function<CalendarDate()>(&LocalToday);
+  remember_book_ = options.site_book.empty();
+  book_path_ = remember_book_ ? RememberedBookPath() : options.site_book;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       Text("Программа \"Журнал событий\" для Ортис-340-КУЗ (для версий ПО прибора 1_8 и выше, "
@@ -107,6 +123,7 @@ MainWindow::MainWindow(CalendarDate today, const MainWindowOptions& options, Dia
   tabs_->setTabVisible(kReportTab, false);
   SetActiveTab(kJournalTab);
   UpdateControls();
+  FillSiteList();
 
   port_list_->setFocus(Qt::OtherFocusReason);
   adjustSize();
@@ -120,7 +137,9 @@ MainWindow::~MainWindow() {
     transfer_->RequestCancel();
     WaitForTransferEnd();
   }
-  // The widgets show the tables and the panel held here: they go first.
+  // The widgets show the tables and the panel held here, the site windows
+  // the book: they go first.
+  CloseSiteWindows();
   delete takeCentralWidget();
 }
 
@@ -257,6 +276,20 @@ QLayout* MainWindow::BuildRightColumn(const MainWindowOptions& options) {
   QGroupBox* help_group = AddGroup(right, "HelpGroup", nullptr);
   help_button_ =
       add_button(help_group, "HelpBut", "Help", "Вызов справки", &MainWindow::ShowMainHelp);
+
+  // The site a read goes into (none: the journal stays in the window only).
+  QGroupBox* site_group = AddGroup(right, "SiteGroup", "Объект:");
+  site_list_ = new QComboBox(site_group);
+  site_list_->setObjectName(QStringLiteral("SiteChoice"));
+  site_list_->setAccessibleName(Text("Объект"));
+  site_list_->setToolTip(Text("объект, в историю которого записывается считанный журнал"));
+  site_list_->setAccessibleDescription(site_list_->toolTip());
+  // As wide as the column the other groups make; a long name is cut.
+  site_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  site_list_->setMinimumContentsLength(4);
+  site_list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  site_group->layout()->addWidget(site_list_);
+  connect(site_list_, &QComboBox::activated, this, [this] { SiteChosen(); });
   right->addStretch(1);
   return right;
 }
@@ -282,6 +315,16 @@ void MainWindow::BuildStatusBar() {
   progress_->setTextVisible(false);
   progress_->setAccessibleName(Text("Ход приема журнала"));
   progress_->setFixedWidth(Scaled(248, WidthScale(fontMetrics())));
+  // After a read into a site: its new events one click away.
+  news_button_ = new QPushButton(Text("Новые..."), bar);
+  news_button_->setObjectName(QStringLiteral("NewEvents"));
+  news_button_->setAccessibleName(Text("Новые события"));
+  news_button_->setToolTip(Text("события, добавленные в историю объекта последним считыванием"));
+  news_button_->setAutoDefault(false);
+  news_button_->setFlat(true);
+  news_button_->hide();
+  connect(news_button_, &QPushButton::clicked, this, &MainWindow::ShowNewEvents);
+  bar->addPermanentWidget(news_button_);
   bar->addPermanentWidget(progress_);
 }
 
@@ -289,7 +332,7 @@ void MainWindow::BuildStatusBar() {
 void MainWindow::SetKeyboardOrder() {
   QWidget* order[] = {port_list_,       speed_list_,          cancel_button_, read_button_,
                       save_all_button_, open_button_,         save_sync_button_,
-                      save_selected_button_, help_button_, tabs_};
+                      save_selected_button_, help_button_, site_list_, tabs_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(order[i], order[i + 1]);
 }
@@ -324,6 +367,7 @@ void MainWindow::BuildMenus() {
       add_item(file, "SavePdf", "Сохранить отчет в PDF...", &MainWindow::SavePdfReport);
   print_item_ = add_item(file, "Print", "Печать...", &MainWindow::PrintReport);
   print_item_->setShortcut(QKeySequence::Print);
+  import_item_ = add_item(file, "ImportSite", "Импорт в объект...", &MainWindow::ImportIntoSite);
   file->addSeparator()->setObjectName(QStringLiteral("N4"));
   QAction* exit = MakeAction("Exit", "Выход", this);
   file->addAction(exit);
@@ -333,6 +377,8 @@ void MainWindow::BuildMenus() {
   service->setObjectName(QStringLiteral("N1"));
   add_item(service, "ArchiveSet", "Настройки ...", &MainWindow::ShowSettingsDialog);
   add_item(service, "Statistics", "Статистика...", &MainWindow::ShowStatistics);
+  add_item(service, "SitesItem", "Объекты...", &MainWindow::ShowSites);
+  add_item(service, "SiteBookItem", "База объектов...", &MainWindow::ShowBookChoice);
   QMenu* language = service->addMenu(Text("Язык"));
   language->setObjectName(QStringLiteral("N8"));
   auto* languages = new QActionGroup(this);
@@ -402,6 +448,8 @@ void MainWindow::UpdateControls() {
   export_csv_item_->setEnabled(!reading_);
   save_pdf_item_->setEnabled(!reading_);
   print_item_->setEnabled(!reading_);
+  import_item_->setEnabled(!reading_);
+  site_list_->setEnabled(!reading_);
   highlighted_tab_ = states.highlighted_tab;
   for (int i = 0; i < tabs_->count(); ++i)
     tabs_->tabBar()->setTabTextColor(
@@ -459,6 +507,7 @@ void MainWindow::TablesChanged() {
 void MainWindow::StartRead() {
   // A cancelled transfer may still be letting go of the port.
   WaitForTransferEnd();
+  news_button_->hide();
   SetActiveTab(kJournalTab);
   reading_ = true;
   UpdateControls();
@@ -501,7 +550,11 @@ void MainWindow::EndRead() {
   UpdateControls();
   SetBusyCursor(false);
   repaint();
+  const TransferOutcome outcome = transfer->Result().outcome;
   commands_.FinishRead(transfer->Result(), transfer->Image());
+  if ((outcome == TransferOutcome::kComplete || outcome == TransferOutcome::kIncomplete) &&
+      !ChosenSite().empty() && !IsJournalEmpty(session_.journal))
+    SynchroniseIntoSite();
 }
 
 void MainWindow::WaitForTransferEnd() {
@@ -636,6 +689,433 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (help_window_ != nullptr)
     help_window_->close();
   event->accept();
+}
+
+// ---- the site book ----
+
+SitesWindow* MainWindow::Sites() const {
+  return sites_window_;
+}
+
+SiteBook* MainWindow::Book(bool create) {
+  if (book_)
+    return book_.get();
+  std::error_code ec;
+  if (!create && !std::filesystem::exists(book_path_, ec))
+    return nullptr;
+  try {
+    book_ = OpenBookFile(book_path_);
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+  } catch (const std::exception& error) {
+    dialogs_.Error(Ru("Ошибка: ") + journex::ToCp1251(error.what()));
+  }
+  return book_.get();
+}
+
+bool MainWindow::UseBook(const std::filesystem::path& path) {
+  std::unique_ptr<SiteBook> opened;
+  try {
+    opened = OpenBookFile(path);
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+    return false;
+  }
+  CloseSiteWindows();
+  book_ = std::move(opened);
+  book_path_ = path;
+  if (remember_book_)
+    RememberBookPath(path);
+  FillSiteList();
+  ShowStatus(Ru("База объектов: ") + journex::ToCp1251(Utf8FromPath(path)));
+  return true;
+}
+
+void MainWindow::CloseSiteWindows() {
+  for (QPointer<HistoryWindow>& window : histories_)
+    delete window.data();
+  histories_.clear();
+  delete sites_window_.data();
+}
+
+std::string MainWindow::ChosenSite() const {
+  return site_list_->currentIndex() > 0 ? site_list_->currentText().toStdString() : std::string();
+}
+
+void MainWindow::ChooseSite(const std::string& name) {
+  const int at = name.empty() ? 0 : site_list_->findText(QString::fromStdString(name));
+  site_list_->setCurrentIndex(std::max(at, 0));
+  SiteChosen();
+}
+
+void MainWindow::FillSiteList() {
+  const QString chosen = site_list_->currentIndex() > 0 ? site_list_->currentText() : QString();
+  site_list_->clear();
+  site_list_->addItem(QString());
+  site_list_->setItemData(0, Text("без объекта"), Qt::AccessibleTextRole);
+  if (SiteBook* book = Book(false)) {
+    try {
+      for (const Site& site : book->Sites())
+        site_list_->addItem(QString::fromStdString(site.fields.name));
+    } catch (const ErrorReport& error) {
+      dialogs_.Error(error.Text());
+    }
+  }
+  site_list_->setCurrentIndex(std::max(0, site_list_->findText(chosen)));
+}
+
+void MainWindow::SiteChosen() {
+  const std::string name = ChosenSite();
+  SiteBook* book = name.empty() ? nullptr : Book(false);
+  if (book == nullptr)
+    return;
+  try {
+    const std::optional<Site> site = book->FindSite(name);
+    if (!site)
+      return;
+    // The site's port and speed, when it has them.
+    const QString port = QString::fromStdString(site->fields.port);
+    if (!port.isEmpty()) {
+      int at = port_list_->findText(port);
+      if (at < 0) {
+        port_list_->addItem(port);
+        at = port_list_->count() - 1;
+      }
+      port_list_->setCurrentIndex(at);
+    }
+    if (site->fields.speed == 1200 || site->fields.speed == 4800)
+      speed_list_->setCurrentIndex(site->fields.speed == 4800 ? 1 : 0);
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+  }
+}
+
+namespace {
+
+// The event cell of a history line (its third cell).
+std::string_view EventCellOf(std::string_view line) {
+  std::size_t from = 0;
+  for (int cell = 0; cell < 2; ++cell) {
+    const std::size_t end = line.find(kSeparator, from);
+    if (end == std::string_view::npos)
+      return {};
+    from = end + 1;
+  }
+  const std::size_t end = line.find(kSeparator, from);
+  return line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+}
+
+}  // namespace
+
+void MainWindow::SynchroniseIntoSite() {
+  const std::string name = ChosenSite();
+  SiteBook* book = Book(false);
+  if (book == nullptr)
+    return;
+  std::optional<Site> site;
+  HistorySpan before;
+  try {
+    site = book->FindSite(name);
+    if (!site) {
+      dialogs_.Message(UnknownSiteMessage(name));
+      return;
+    }
+    before = book->Span(site->id);
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+    return;
+  }
+  // The journal as Save all writes it is what the book keeps of the read.
+  ByteOutput bytes;
+  AppendJournalText(bytes, session_.journal);
+  SiteCommands sites(session_, dialogs_, *book);
+  if (sites.SynchroniseJournal(name, bytes.Text(), kPanelSource) != Outcome::kDone)
+    return;
+  try {
+    const HistorySpan after = book->Span(site->id);
+    SiteReadNews news;
+    news.site = name;
+    news.id = site->id;
+    news.events = after.count;
+    if (before.Empty()) {
+      news.first_new = after.first;
+      news.new_count = after.count;
+    } else if (after.first < before.first) {
+      news.first_new = after.first;
+      news.new_count = before.first - after.first;
+    } else {
+      news.first_new = before.Last() + 1;
+      news.new_count = std::max<std::int64_t>(0, after.Last() - before.Last());
+    }
+    if (news.new_count > 0) {
+      for (const HistoryLine& line :
+           book->Lines(site->id, news.first_new, news.first_new + news.new_count - 1)) {
+        switch (KindOfEvent(EventCellOf(line.line))) {
+          case EventKind::kAlarm: ++news.alarms; break;
+          case EventKind::kFault: ++news.faults; break;
+          default: ++news.others; break;
+        }
+      }
+    }
+    news_ = news;
+    // "'NAME': 420 событий, новых 12 (тревог и пожаров 1, неисправностей 3, прочих 8)."
+    std::string text = "'" + journex::ToCp1251(name) + "': " + Decimal(news.events) +
+                       Ru(" событий, новых ") + Decimal(news.new_count);
+    if (news.new_count > 0)
+      text += Ru(" (тревог и пожаров ") + Decimal(news.alarms) + Ru(", неисправностей ") +
+              Decimal(news.faults) + Ru(", прочих ") + Decimal(news.others) + ")";
+    ShowStatus(text + ".");
+    news_button_->setVisible(news.new_count > 0);
+    for (QPointer<HistoryWindow>& window : histories_)
+      if (window)
+        window->ShowWholeHistory();
+    if (sites_window_)
+      sites_window_->Refresh();
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+  }
+}
+
+void MainWindow::ShowNewEvents() {
+  if (news_.new_count == 0)
+    return;
+  if (HistoryWindow* window = OpenHistory({news_.site}))
+    window->ShowFrom(news_.id, news_.first_new, news_.new_count);
+}
+
+void MainWindow::ShowSites() {
+  if (sites_window_) {
+    sites_window_->raise();
+    sites_window_->activateWindow();
+    return;
+  }
+  SiteBook* book = Book(true);
+  if (book == nullptr)
+    return;
+  QStringList ports;
+  for (int i = 0; i < port_list_->count(); ++i)
+    ports.push_back(port_list_->itemText(i));
+  sites_window_ = new SitesWindow(*book, session_, dialogs_, ports, this);
+  connect(sites_window_, &SitesWindow::SitesChanged, this, [this] { FillSiteList(); });
+  connect(sites_window_, &SitesWindow::HistoryRequested, this,
+          [this](const std::vector<std::string>& sites) { OpenHistory(sites); });
+  sites_window_->show();
+}
+
+HistoryWindow* MainWindow::OpenHistory(const std::vector<std::string>& sites) {
+  SiteBook* book = Book(true);
+  if (book == nullptr)
+    return nullptr;
+  // One window per site (and one for every site): an open one comes forward.
+  for (QPointer<HistoryWindow>& window : histories_) {
+    if (window && window->property("sites").toStringList() ==
+                      [&] {
+                        QStringList names;
+                        for (const std::string& name : sites)
+                          names.push_back(QString::fromStdString(name));
+                        return names;
+                      }()) {
+      window->ShowWholeHistory();
+      window->raise();
+      window->activateWindow();
+      return window;
+    }
+  }
+  SetBusyCursor(true);
+  HistoryWindow::Options options{.today = clock_(),
+                                 .clock = clock_,
+                                 .panel = session_.panel,
+                                 .archive_days = session_.settings.ArchiveDays(),
+                                 .report_as_doc = session_.settings.ReportAsDoc()};
+  HistoryWindow* window = nullptr;
+  try {
+    window = new HistoryWindow(*book, sites, options, answers_, this);
+  } catch (const ErrorReport& error) {
+    SetBusyCursor(false);
+    dialogs_.Error(error.Text());
+    return nullptr;
+  }
+  QStringList names;
+  for (const std::string& name : sites)
+    names.push_back(QString::fromStdString(name));
+  window->setProperty("sites", names);
+  histories_.erase(std::remove(histories_.begin(), histories_.end(), nullptr), histories_.end());
+  histories_.emplace_back(window);
+  window->show();
+  SetBusyCursor(false);
+  return window;
+}
+
+void MainWindow::ShowBookChoice() {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SiteBookDialog"));
+  dialog.setWindowTitle(Text("База объектов"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* caption = new QLabel(Text("Используется база объектов:"), &dialog);
+  auto* file = new QLabel(QStringFromPath(book_path_), &dialog);
+  file->setObjectName(QStringLiteral("SiteBookFile"));
+  file->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  file->setAccessibleName(Text("Файл базы объектов"));
+  file->setFocusPolicy(Qt::StrongFocus);
+  caption->setBuddy(file);
+  layout->addWidget(caption);
+  layout->addWidget(file);
+  auto* buttons = new QHBoxLayout;
+  QPushButton* open = MakeButton("OpenSiteBook", "&Открыть другую...", "", &dialog);
+  QPushButton* create = MakeButton("NewSiteBook", "&Создать новую...", "", &dialog);
+  QPushButton* close = MakeButton("CloseSiteBook", "&Закрыть", "", &dialog);
+  open->setAccessibleName(Text("Открыть другую базу объектов"));
+  create->setAccessibleName(Text("Создать новую базу объектов"));
+  buttons->addWidget(open);
+  buttons->addWidget(create);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  auto choose = [this, &dialog, file](bool make) {
+    const auto path = dialogs_.ChooseFile(
+        {.purpose = FileDialogRequest::kExportFile,
+         .mode = make ? FileDialogRequest::kSave : FileDialogRequest::kOpen,
+         .title = make ? Ru("Создать базу объектов") : Ru("Открыть базу объектов"),
+         .proposed_name = make ? "sites.db" : "",
+         .default_suffix = "db",
+         .confirm_overwrite = false});
+    if (!path)
+      return;
+    std::error_code ec;
+    if (!make && !std::filesystem::exists(*path, ec)) {
+      dialogs_.Message(Ru("Файл не найден: ") + PathText(*path));
+      return;
+    }
+    if (UseBook(*path)) {
+      file->setText(QStringFromPath(book_path_));
+      dialog.accept();
+    }
+  };
+  connect(open, &QPushButton::clicked, &dialog, [choose] { choose(false); });
+  connect(create, &QPushButton::clicked, &dialog, [choose] { choose(true); });
+  connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.exec();
+}
+
+void MainWindow::ImportIntoSite() {
+  SiteBook* book = Book(true);
+  if (book == nullptr)
+    return;
+  // The chosen site, else one picked (or named anew) here.
+  std::string name = ChosenSite();
+  if (name.empty()) {
+    QStringList names;
+    try {
+      for (const Site& site : book->Sites())
+        names.push_back(QString::fromStdString(site.fields.name));
+    } catch (const ErrorReport& error) {
+      dialogs_.Error(error.Text());
+      return;
+    }
+    bool ok = false;
+    const QString picked =
+        QInputDialog::getItem(this, Text("Импорт в объект"),
+                              Text("Объект (выберите или введите новое название):"), names, 0,
+                              true, &ok);
+    if (!ok || picked.trimmed().isEmpty())
+      return;
+    name = picked.trimmed().toStdString();
+  }
+  try {
+    if (!book->FindSite(name)) {
+      SiteFields fields;
+      fields.name = name;
+      book->AddSite(fields);
+      FillSiteList();
+    }
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+    return;
+  }
+  std::vector<std::filesystem::path> files =
+      dialogs_.ChooseFiles({.purpose = FileDialogRequest::kOpenJournal,
+                            .mode = FileDialogRequest::kOpen,
+                            .title = Ru("Импорт в объект ") + "'" + journex::ToCp1251(name) + "'",
+                            .proposed_name = {},
+                            .default_suffix = "mes",
+                            .confirm_overwrite = false});
+  if (files.empty())
+    return;
+  files = ImportOrder(std::move(files));
+  SetBusyCursor(true);
+  std::int64_t last_read = 0;
+  SiteId id = 0;
+  try {
+    const Site site = *book->FindSite(name);
+    id = site.id;
+    for (const StoredRead& read : book->Reads(id))
+      last_read = std::max(last_read, read.id);
+  } catch (const ErrorReport& error) {
+    SetBusyCursor(false);
+    dialogs_.Error(error.Text());
+    return;
+  }
+  // The files are read into a session of the import's own: the journal
+  // tab keeps what it shows.
+  Session import_session(clock_());
+  import_session.settings = session_.settings;
+  SiteCommands sites(import_session, dialogs_, *book);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    progress_->setValue(static_cast<int>(i * 100 / files.size()));
+    ShowStatus(Ru("Импорт в объект: файл ") + Decimal(static_cast<long long>(i + 1)) + Ru(" из ") +
+               Decimal(static_cast<long long>(files.size())) + ": " + PathText(files[i].filename()));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sites.SynchroniseFile(name, files[i]);
+  }
+  progress_->setValue(0);
+  SetBusyCursor(false);
+  // What became of each file, as the book keeps it.
+  std::string summary;
+  long long joined = 0;
+  long long refused = 0;
+  try {
+    for (const StoredRead& read : book->Reads(id)) {
+      if (read.id <= last_read)
+        continue;
+      summary += "\n" + journex::ToCp1251(read.source) + ": ";
+      switch (read.outcome) {
+        case ReadOutcome::kFirstHistory:
+          ++joined;
+          summary += Ru("начало истории");
+          break;
+        case ReadOutcome::kJoined:
+          ++joined;
+          summary += Ru("присоединен");
+          break;
+        case ReadOutcome::kDeclined:
+          ++refused;
+          summary += Ru("не присоединен (ответ \"Нет\")");
+          break;
+        case ReadOutcome::kRefused:
+          ++refused;
+          summary += Ru("не присоединен: ") + read.message;
+          break;
+      }
+    }
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+    return;
+  }
+  const long long stored = joined + refused;
+  const long long not_read = static_cast<long long>(files.size()) - stored;
+  std::string text = Ru("Импорт в объект ") + "'" + journex::ToCp1251(name) + "'" + Ru(": файлов ") +
+                     Decimal(static_cast<long long>(files.size())) + Ru(", присоединено ") +
+                     Decimal(joined) + Ru(", не присоединено ") + Decimal(refused + not_read) + ".";
+  if (not_read > 0)
+    text += Ru(" Не прочитано файлов: ") + Decimal(not_read) +
+            Ru(" (не файлы журнала или недоступны).");
+  ShowStatus(text);
+  dialogs_.Message(text + summary);
+  for (QPointer<HistoryWindow>& window : histories_)
+    if (window)
+      window->ShowWholeHistory();
+  if (sites_window_)
+    sites_window_->Refresh();
 }
 
 }  // namespace journex::app

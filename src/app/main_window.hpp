@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "commands/journal_commands.hpp"
 #include "commands/session.hpp"
+#include "store/site_book.hpp"
 #include "qt_dialogs.hpp"
 #include "journal_model.hpp"
 #include "transfer.hpp"
@@ -33,7 +35,9 @@ namespace journex::app {
 class AboutDialog;
 class FilterTab;
 class HelpWindow;
+class HistoryWindow;
 class SettingsDialog;
+class SitesWindow;
 
 struct MainWindowOptions {
   // Serial devices added to the port list after the machine's own; the
@@ -43,6 +47,23 @@ struct MainWindowOptions {
   bool list_machine_ports = true;
   // Today's date when a command starts; the local date when empty.
   std::function<CalendarDate()> clock;
+  // The site book's file; when empty, the one the user chose last (or the
+  // default place), and a book chosen in the window is remembered.
+  std::filesystem::path site_book;
+};
+
+// What the last read into a site added to its history.
+struct SiteReadNews {
+  std::string site;  // UTF-8
+  SiteId id = 0;
+  std::int64_t events = 0;  // the history's events after the read
+  // The new lines: at the history's end from `first_new`, `new_count` of
+  // them (or at its start, for a journal older than the history).
+  LinePosition first_new = 0;
+  std::int64_t new_count = 0;
+  std::int64_t alarms = 0;  // alarms and fires
+  std::int64_t faults = 0;
+  std::int64_t others = 0;
 };
 
 class MainWindow final : public QMainWindow, private TablesObserver {
@@ -69,6 +90,22 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   bool TransferRunning() const { return transfer_ != nullptr; }
   SettingsDialog* Settings() const { return settings_dialog_; }
   AboutDialog* About() const { return about_dialog_; }
+
+  // The site book in use (opened when first needed; made when `create`),
+  // or null.
+  SiteBook* Book(bool create);
+  const std::filesystem::path& BookPath() const { return book_path_; }
+  // Uses the book in `path` from now on (remembered unless the options
+  // named one). False, with the error shown, when it cannot be opened.
+  bool UseBook(const std::filesystem::path& path);
+  SitesWindow* Sites() const;
+  const std::vector<QPointer<HistoryWindow>>& Histories() const { return histories_; }
+  // The site chosen for reading, empty for none.
+  std::string ChosenSite() const;
+  void ChooseSite(const std::string& name);
+  // The "Объект:" list read from the book again.
+  void FillSiteList();
+  const SiteReadNews& LastSiteRead() const { return news_; }
 
   // Help at a context: 1 the main window, 10 the settings dialog.
   void ShowHelp(int context, QWidget* caller);
@@ -102,6 +139,12 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void ShowAbout();
   void ChooseRussian();
   void ChooseEnglish();
+  void ShowSites();
+  void ShowBookChoice();
+  void ImportIntoSite();
+  HistoryWindow* OpenHistory(const std::vector<std::string>& sites);
+  // The last read's new events in the site's history.
+  void ShowNewEvents();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,6 +168,10 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   // The transfer has ended: the window shows its outcome and decodes.
   void EndRead();
   void WaitForTransferEnd();
+  // The journal just read, into the chosen site.
+  void SynchroniseIntoSite();
+  void SiteChosen();
+  void CloseSiteWindows();
 
   // TablesObserver.
   void TablesAboutToChange() override;
@@ -155,6 +202,8 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   QLabel* status_text_ = nullptr;
   QProgressBar* progress_ = nullptr;
 
+  QComboBox* site_list_ = nullptr;
+  QPushButton* news_button_ = nullptr;
   QAction* open_item_ = nullptr;
   QAction* save_all_item_ = nullptr;
   QAction* save_selected_item_ = nullptr;
@@ -162,12 +211,22 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   QAction* export_csv_item_ = nullptr;
   QAction* save_pdf_item_ = nullptr;
   QAction* print_item_ = nullptr;
+  QAction* import_item_ = nullptr;
   QAction* russian_item_ = nullptr;
   QAction* english_item_ = nullptr;
 
   AboutDialog* about_dialog_ = nullptr;
   SettingsDialog* settings_dialog_ = nullptr;
   HelpWindow* help_window_ = nullptr;
+
+  Dialogs* answers_ = nullptr;
+  std::function<CalendarDate()> clock_;
+  std::filesystem::path book_path_;
+  bool remember_book_ = true;
+  std::unique_ptr<SiteBook> book_;
+  QPointer<SitesWindow> sites_window_;
+  std::vector<QPointer<HistoryWindow>> histories_;
+  SiteReadNews news_;
 
   int highlighted_tab_ = 0;
   bool busy_cursor_ = false;

@@ -114,6 +114,22 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
   return group->checkedId();
 }
 
+std::vector<std::filesystem::path> QtDialogs::ChooseFiles(const FileDialogRequest& request) {
+  if (answers_ != nullptr)
+    return answers_->ChooseFiles(request);
+  QFileDialog dialog(parent_, FromCp1251(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters(
+      {QString::fromUtf8(kJournalFilesFilter), QString::fromUtf8(kAllFilesFilter)});
+  std::vector<std::filesystem::path> files;
+  if (dialog.exec() != QDialog::Accepted)
+    return files;
+  for (const QString& chosen : dialog.selectedFiles())
+    files.push_back(PathFromQString(chosen));
+  return files;
+}
+
 void QtDialogs::Pause(int milliseconds) {
   // The window goes on drawing meanwhile; clicks and keys wait.
   QEventLoop loop;

@@ -130,6 +130,11 @@ StatisticsWindow::StatisticsWindow(Commands& commands, Dialogs& dialogs, TableCh
   Recount();
 }
 
+void StatisticsWindow::AddSiteView(SiteCounter counter) {
+  per_site_ = std::move(counter);
+  view_->addItem(Text("по объектам"));
+}
+
 void StatisticsWindow::Recount() {
   const DayPeriod period{FromQDate(from_->date()), FromQDate(to_->date())};
   EventStatistics counts;
@@ -137,7 +142,11 @@ void StatisticsWindow::Recount() {
     return;
   std::vector<StatisticsChart::Bar> bars;
   QString what;
-  if (view_->currentIndex() == kByPartition) {
+  if (view_->currentIndex() == kBySite && per_site_) {
+    what = Text("События по объектам");
+    for (auto& [name, kinds] : per_site_(period))
+      bars.push_back({name, name, kinds});
+  } else if (view_->currentIndex() == kByPartition) {
     what = Text("События по разделам");
     for (const GroupCounts& group : counts.partitions) {
       const QString name = FromCp1251(group.name);
@@ -160,8 +169,10 @@ void StatisticsWindow::Recount() {
 }
 
 std::string StatisticsWindow::ProposedPictureName() const {
-  std::string name = journal_file_.empty() ? Ru("журнал с пульта") : PathText(journal_file_.stem());
-  if (table_ == TableChoice::kReport)
+  std::string name = !source_name_.empty()  ? source_name_
+                     : journal_file_.empty() ? Ru("журнал с пульта")
+                                             : PathText(journal_file_.stem());
+  if (table_ == TableChoice::kReport && source_name_.empty())
     name += Ru(" - выборка");
   name += view_->currentIndex() == kByPartition ? Ru(" - статистика по разделам")
                                                 : Ru(" - статистика по дням");

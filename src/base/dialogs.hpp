@@ -60,6 +60,14 @@ class Dialogs {
   // The position of the choice made, or nothing when cancelled. A face
   // that cannot ask takes the proposed one.
   virtual std::optional<int> Choose(const ChoiceRequest& request) { return request.proposed; }
+  // Several existing files at once (none when cancelled); a face that
+  // chooses one file at a time gives the one ChooseFile gives.
+  virtual std::vector<std::filesystem::path> ChooseFiles(const FileDialogRequest& request) {
+    std::vector<std::filesystem::path> files;
+    if (std::optional<std::filesystem::path> file = ChooseFile(request))
+      files.push_back(std::move(*file));
+    return files;
+  }
   // The status bar's single text (also when it repeats the one shown).
   virtual void Status(const std::string& text) = 0;
   // The transfer's progress, 0 to 100.

@@ -203,9 +203,10 @@ std::string SiteRebuiltStatus(std::string_view site, long long reads, long long 
   return Ru("История объекта ") + Quoted(site) + Ru(" восстановлена по считываниям: ") +
          Decimal(reads) + Ru(", событий ") + Decimal(events) + ".";
 }
-std::string RemoveSiteQuestion(std::string_view site) {
+std::string RemoveSiteQuestion(std::string_view site, long long reads, long long events) {
   return Ru("Удалить объект ") + Quoted(site) +
-         Ru(" вместе со всеми считанными журналами и историей событий?");
+         Ru(" вместе со всеми считанными журналами и историей событий? Считанных журналов: ") +
+         Decimal(reads) + Ru(", событий в истории: ") + Decimal(events) + ".";
 }
 std::string SiteRemovedStatus(std::string_view site) {
   return Ru("Объект ") + Quoted(site) + Ru(" удален из базы объектов.");
@@ -370,19 +371,25 @@ Outcome SiteCommands::SynchroniseJournal(std::string_view site_name,
   });
 }
 
+std::vector<fs::path> ImportOrder(std::vector<fs::path> files) {
+  std::vector<std::pair<std::optional<std::string>, fs::path>> ordered;
+  for (fs::path& file : files)
+    ordered.emplace_back(FirstEventOf(file), std::move(file));
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return a.first && b.first && !TimestampNotLater(*b.first, *a.first);
+  });
+  std::vector<fs::path> paths;
+  for (auto& entry : ordered)
+    paths.push_back(std::move(entry.second));
+  return paths;
+}
+
 Outcome SiteCommands::Import(std::string_view site, std::vector<fs::path> files) {
   return Guarded([&] {
     FindOrSay(site);
-    // Oldest first by the first event; a file without one keeps its place
-    // among the others (its own synchronisation then tells why).
-    std::vector<std::pair<std::optional<std::string>, fs::path>> ordered;
-    for (fs::path& file : files)
-      ordered.emplace_back(FirstEventOf(file), std::move(file));
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-      return a.first && b.first && !TimestampNotLater(*b.first, *a.first);
-    });
+    // A file without a first event tells why in its own synchronisation.
     Outcome result = Outcome::kDone;
-    for (const auto& [first, file] : ordered) {
+    for (const fs::path& file : ImportOrder(std::move(files))) {
       const Outcome outcome = SynchroniseFile(site, file);
       if (outcome == Outcome::kFailed || result == Outcome::kDone)
         result = result == Outcome::kFailed ? result : outcome;
@@ -456,7 +463,8 @@ Outcome SiteCommands::Rebuild(std::string_view site_name) {
 Outcome SiteCommands::Remove(std::string_view site_name) {
   return Guarded([&] {
     const Site site = *FindOrSay(site_name);
-    if (!dialogs_.Ask(RemoveSiteQuestion(site_name)))
+    const SiteSummary summary = book_.Summary(site.id);
+    if (!dialogs_.Ask(RemoveSiteQuestion(site_name, summary.reads, summary.history.count)))
       return Outcome::kCancelled;
     book_.RemoveSite(site.id);
     dialogs_.Status(SiteRemovedStatus(site_name));

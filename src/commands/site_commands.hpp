@@ -31,7 +31,8 @@ std::string SiteSyncCompletedStatus(std::string_view site);
 std::string FirstSiteHistoryStatus(std::string_view site, long long events);
 std::string SiteArchiveWrittenStatus(std::string_view site, const std::filesystem::path& folder);
 std::string SiteRebuiltStatus(std::string_view site, long long reads, long long events);
-std::string RemoveSiteQuestion(std::string_view site);
+// Names how many reads and history events go with the site.
+std::string RemoveSiteQuestion(std::string_view site, long long reads, long long events);
 std::string SiteRemovedStatus(std::string_view site);
 
 // Where a read came from, as the book keeps it.
@@ -101,6 +102,10 @@ class SiteCommands {
   Dialogs& dialogs_;
   SiteBook& book_;
 };
+
+// Files in the order an import takes them: oldest first by their first
+// event; a file without one keeps its place among the others.
+std::vector<std::filesystem::path> ImportOrder(std::vector<std::filesystem::path> files);
 
 // A journal file's text as the journal table (as Open fills it); false
 // when it fails the acceptance test. ErrorReport as Open's.

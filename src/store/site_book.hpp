@@ -99,6 +99,7 @@ struct HistoryChange {
 
 struct SiteSummary {
   std::int64_t reads = 0;
+  std::string last_read;  // the newest read's `read_at`, empty without reads
   HistorySpan history;
   std::string first_line;  // the history's first and last lines, if any
   std::string last_line;
@@ -142,6 +143,8 @@ class SiteBook {
   virtual std::optional<Site> FindSite(std::string_view name) = 0;
   virtual std::vector<Site> Sites() = 0;  // by name
   virtual void RenameSite(SiteId site, std::string_view new_name) = 0;
+  // Every field at once (the name as RenameSite takes it).
+  virtual void ChangeSite(SiteId site, const SiteFields& fields) = 0;
   // The site, its reads and its history.
   virtual void RemoveSite(SiteId site) = 0;
   virtual SiteSummary Summary(SiteId site) = 0;

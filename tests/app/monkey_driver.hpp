@@ -336,6 +336,8 @@ class Monkey {
     window_options.extra_ports = ports;
     window_options.list_machine_ports = false;
     window_options.clock = [] { return CalendarDate{2027, 3, 5}; };
+    // The site book of the run's own (never the user's).
+    window_options.site_book = work.path() / "sites.db";
     fs::create_directories(work.path() / "settings");
 
     // What lies outside the run's folder and could be written by mistake.
@@ -593,7 +595,14 @@ class Monkey {
         continue;
       if (fs::is_directory(file))
         continue;
+      // A site book (the run's own, or one made in "База объектов...") and
+      // its write-ahead files are no report.
+      const std::string name = file.filename().string();
+      if (name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm")))
+        continue;
       const std::string bytes = journex::test::FileText(file);
+      if (bytes.rfind(std::string("SQLite format 3\0", 16), 0) == 0)
+        continue;
       // An export may be saved under any name the dialog was given: a PDF,
       // a picture or a spreadsheet file is whole when it ends as its kind
       // ends.

@@ -4,12 +4,16 @@
 // in JOURNEX_TEST_PANEL_PORT, the image the panel sends in
 // JOURNEX_TEST_PANEL_IMAGE and where to save the journal in
 // JOURNEX_TEST_SAVE_AS; it compares that file with the Linux program's.
-// Without them the test is skipped.
+// The read goes into a site with a Cyrillic name, whose history is then
+// opened again. Without them the test is skipped.
 #include <QComboBox>
 #include <cstdlib>
 
 #include "base/platform.hpp"
+#include "history_model.hpp"
+#include "history_window.hpp"
 #include "journal/decoder.hpp"
+#include "qt_text.hpp"
 #include "window_fixture.hpp"
 
 namespace journex::app::test {
@@ -35,7 +39,12 @@ TEST_F(SystemPortRead, TheWindowReadsAndSavesWhatThePanelSent) {
   if (Ports().empty() || image_file.empty() || save_as.empty())
     GTEST_SKIP() << "no panel on a port of the machine";
 
-  Find<QComboBox>("Speed")->setCurrentIndex(1);
+  const std::string site = "Объект №7 «Склад»";
+  window().Book(true)->AddSite({.name = site, .address = "", .contact = "", .note = "",
+                                .port = Ports().front(), .speed = 4800});
+  window().FillSiteList();
+  window().ChooseSite(site);
+  EXPECT_EQ(Find<QComboBox>("Speed")->currentIndex(), 1);
   Click("ReadButton");
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window().TransferRunning(); }, 120000));
 
@@ -52,6 +61,14 @@ TEST_F(SystemPortRead, TheWindowReadsAndSavesWhatThePanelSent) {
     for (int c = 0; c < kColumns; ++c)
       ASSERT_EQ(std::string(journal.Cell(c, r)), std::string(expected.Cell(c, r)))
           << "row " << r << " column " << c;
+
+  // The journal is the site's history, and its window shows it again.
+  HistoryWindow* history = window().OpenHistory({site});
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->Model()->Rows(), journal.RowCount() - 1) << ::testing::PrintToString(log);
+  for (const int r : {1, journal.RowCount() - 1})
+    EXPECT_EQ(ToCp1251(history->Model()->index(r - 1, kEventColumn).data().toString()),
+              std::string(journal.Cell(kEventColumn, r)));
 
   dialogs->files.push_back(PathFromUtf8(save_as));
   Click("SaveButton");

@@ -53,6 +53,8 @@ class WindowTest : public ::testing::Test {
     options.extra_ports = std::move(extra_ports);
     options.list_machine_ports = false;
     options.clock = [] { return CalendarDate{2027, 3, 5}; };
+    // A book of the test's own, made when a test first needs it.
+    options.site_book = settings_dir.path() / "sites.db";
     window_ = std::make_unique<MainWindow>(CalendarDate{2026, 12, 17}, options, dialogs.get());
     settings_error = window_->CreateDialogs(settings_dir.path());
     QObject::connect(window_.get(), &MainWindow::StatusTextShown,

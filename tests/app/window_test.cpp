@@ -153,7 +153,7 @@ TEST_F(StartUp, TheKeyboardGoesDownTheRightColumnThenIntoTheTabs) {
   std::vector<std::string> order;
   QWidget* widget = Find("PortNumber");
   EXPECT_EQ(window().focusWidget(), widget);  // where the keyboard starts
-  while (order.size() < 10 && widget != nullptr) {
+  while (order.size() < 11 && widget != nullptr) {
     // The port list's edit field hands its focus to the list itself.
     const bool list_edit = widget->parentWidget() != nullptr &&
                            widget->focusProxy() == widget->parentWidget() &&
@@ -164,7 +164,8 @@ TEST_F(StartUp, TheKeyboardGoesDownTheRightColumnThenIntoTheTabs) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"PortNumber", "Speed", "CancelButton", "ReadButton",
                                              "SaveButton", "LoadButton", "SaveSyncBut",
-                                             "SaveAsButton", "HelpBut", "PageControl1"}));
+                                             "SaveAsButton", "HelpBut", "SiteChoice",
+                                             "PageControl1"}));
   // Lists and edits carry the caption of their group for a screen reader.
   EXPECT_EQ(Utf8(Find("PortNumber")->accessibleName()), "№ COM-порта:");
   EXPECT_EQ(Utf8(Find("Speed")->accessibleName()), "Скорость данных:");
@@ -233,9 +234,11 @@ TEST_F(StartUp, TheMenusHoldEveryItemInOrder) {
   EXPECT_EQ(captions(Find<QMenu>("N2")),
             (std::vector<std::string>{"Открыть ...", "Сохранить все ...", "Сохранить выбранное ...",
                                       "Сохранить с синхронизацией ...", "-", "Экспорт в CSV...",
-                                      "Сохранить отчет в PDF...", "Печать...", "-", "Выход"}));
+                                      "Сохранить отчет в PDF...", "Печать...",
+                                      "Импорт в объект...", "-", "Выход"}));
   EXPECT_EQ(captions(Find<QMenu>("N1")),
-            (std::vector<std::string>{"Настройки ...", "Статистика...", "Язык"}));
+            (std::vector<std::string>{"Настройки ...", "Статистика...", "Объекты...",
+                                      "База объектов...", "Язык"}));
   EXPECT_EQ(captions(Find<QMenu>("N8")),
             (std::vector<std::string>{"Русский", "Английский", "Татарский"}));
   EXPECT_EQ(captions(Find<QMenu>("HelpLine")),

@@ -609,7 +609,7 @@ TEST_P(SiteSync, RemovingASiteAsksFirst) {
     Session session{CalendarDate{2026, 12, 17}};
     SiteCommands commands(session, user, site.book());
     EXPECT_EQ(commands.Remove(SiteRun::kSite), yes ? Outcome::kDone : Outcome::kCancelled);
-    EXPECT_EQ(user.Logged("ask"), std::vector<std::string>{ToUtf8(RemoveSiteQuestion(SiteRun::kSite))});
+    EXPECT_EQ(user.Logged("ask"), std::vector<std::string>{ToUtf8(RemoveSiteQuestion(SiteRun::kSite, 1, 1))});
     EXPECT_EQ(site.book().FindSite(SiteRun::kSite).has_value(), !yes);
   }
 }

@@ -106,6 +106,43 @@ TEST_P(BookContract, RenameKeepsEverythingAndRefusesATakenName) {
   EXPECT_EQ(History(a), std::vector<std::string>{"x"});
 }
 
+TEST_P(BookContract, ChangeSiteSetsEveryFieldAndRefusesATakenName) {
+  const SiteId a = book().AddSite(test::Named("A"));
+  book().AddSite(test::Named("B"));
+  Set(a, HistoryChange::kAll, 0, {"x"});
+  SiteFields changed{.name = "Склад; 'ночной'", .address = "ул. Мира, 1", .contact = "Иванов",
+                     .note = "ключ у охраны", .port = "com 3", .speed = 4800};
+  book().ChangeSite(a, changed);
+  const std::optional<Site> site = book().FindSite(changed.name);
+  ASSERT_TRUE(site);
+  EXPECT_EQ(site->id, a);
+  EXPECT_EQ(site->fields.address, changed.address);
+  EXPECT_EQ(site->fields.contact, changed.contact);
+  EXPECT_EQ(site->fields.note, changed.note);
+  EXPECT_EQ(site->fields.port, changed.port);
+  EXPECT_EQ(site->fields.speed, 4800);
+  EXPECT_EQ(History(a), std::vector<std::string>{"x"});
+  changed.name = "B";
+  EXPECT_THROW(book().ChangeSite(a, changed), ErrorReport);
+  changed.name = "";
+  EXPECT_THROW(book().ChangeSite(a, changed), ErrorReport);
+  EXPECT_EQ(book().FindSite("Склад; 'ночной'")->fields.address, "ул. Мира, 1");
+}
+
+TEST_P(BookContract, SummaryNamesTheNewestRead) {
+  const SiteId site = book().AddSite(test::Named("S"));
+  EXPECT_EQ(book().Summary(site).last_read, "");
+  for (const char* at : {"2027-01-03 10:00:00", "2027-01-04 09:30:00"}) {
+    NewRead read;
+    read.read_at = at;
+    read.source = "panel";
+    ASSERT_TRUE(book().Store(site, Revision(site), &read, std::nullopt));
+  }
+  const SiteSummary summary = book().Summary(site);
+  EXPECT_EQ(summary.reads, 2);
+  EXPECT_EQ(summary.last_read, "2027-01-04 09:30:00");
+}
+
 TEST_P(BookContract, ReadsAreKeptExactlyAndInOrder) {
   const SiteId site = book().AddSite(test::Named("S"));
   std::string bytes = "2\r\nline\xC0\xFF\x98R\r\n";

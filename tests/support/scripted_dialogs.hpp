@@ -30,6 +30,8 @@ class ScriptedDialogs : public Dialogs {
   std::vector<FileDialogRequest> file_dialogs;              // as they were asked for
   std::deque<std::optional<int>> choices;                   // nullopt cancels
   std::vector<ChoiceRequest> choice_dialogs;                // as they were asked for
+  // Answers to choices of several files, in order (empty cancels).
+  std::deque<std::vector<std::filesystem::path>> file_sets;
 
   const std::vector<std::string>& Log() const { return log_; }
   // The entries of one kind ("message", "ask", ...), without the kind.
@@ -76,6 +78,17 @@ class ScriptedDialogs : public Dialogs {
     auto choice = choices.front();
     choices.pop_front();
     return choice;
+  }
+  std::vector<std::filesystem::path> ChooseFiles(const FileDialogRequest& request) override {
+    log_.push_back("files: " + ToUtf8(request.title));
+    file_dialogs.push_back(request);
+    if (file_sets.empty()) {
+      ADD_FAILURE() << "unexpected file dialog: " << ToUtf8(request.title);
+      return {};
+    }
+    auto files = file_sets.front();
+    file_sets.pop_front();
+    return files;
   }
   void Status(const std::string& text) override { log_.push_back("status: " + ToUtf8(text)); }
   void Progress(int percent) override { log_.push_back("progress: " + std::to_string(percent)); }

@@ -17,8 +17,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
+#include "history_model.hpp"
+#include "history_window.hpp"
 #include "main_window.hpp"
+#include "sites_window.hpp"
+#include "statistics_window.hpp"
 #include "translations.hpp"
 
 namespace {
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   journex::app::InstallRussianQtTexts(application);  // as the program does
   if (argc < 3) {
-    std::fprintf(stderr, "usage: journex-shots PANEL-DEVICE OUTPUT-FOLDER\n");
+    std::fprintf(stderr, "usage: journex-shots PANEL-DEVICE OUTPUT-FOLDER [SHOP-DEVICE STORE-DEVICE]\n");
     return 2;
   }
   out_dir = QString::fromLocal8Bit(argv[2]);
@@ -81,6 +87,11 @@ int main(int argc, char** argv) {
   journex::app::MainWindowOptions options;
   options.extra_ports = {argv[1]};
   options.list_machine_ports = false;
+  // A site book of the pictures' own.
+  const std::filesystem::path book_dir =
+      std::filesystem::temp_directory_path() / ("journex-shots-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(book_dir);
+  options.site_book = book_dir / "sites.db";
   journex::app::MainWindow window(journex::LocalToday(), options);
   window.CreateDialogs(std::filesystem::temp_directory_path());
   window.show();
@@ -134,5 +145,49 @@ int main(int argc, char** argv) {
 
   SaveModal(QStringLiteral("about.png"), [&] { window.ShowAbout(); });
   SaveModal(QStringLiteral("settings.png"), [&] { window.ShowSettingsDialog(); });
+
+  // The site book: two sites, each read into from the panel, the sites
+  // window, the summary of a read, every site's history and the
+  // statistics by site.
+  // Each site is read from a panel of its own (the devices after the
+  // folder), when given.
+  const char* shop_port = argc > 3 ? argv[3] : argv[1];
+  const char* store_port = argc > 4 ? argv[4] : argv[1];
+  if (journex::SiteBook* book = window.Book(true)) {
+    book->AddSite({.name = "Склад №2", .address = "ул. Заводская, 14", .contact = "Петров, охрана",
+                   .note = "", .port = store_port, .speed = 1200});
+    book->AddSite({.name = "Магазин \"Север\"", .address = "пр. Ленина, 3",
+                   .contact = "Сидорова", .note = "ключ у администратора", .port = shop_port,
+                   .speed = 1200});
+    book->AddSite({.name = "Школа №5", .address = "ул. Садовая, 21", .contact = "", .note = "",
+                   .port = "", .speed = 0});
+  }
+  window.FillSiteList();
+  for (const char* site : {"Магазин \"Север\"", "Склад №2"}) {
+    window.ChooseSite(site);
+    SaveModal(QStringLiteral("site-read-message.png"), [&] {
+      Click(&window, "ReadButton");
+      if (!QTest::qWaitFor([&] { return !window.TransferRunning(); }, 120000))
+        std::fprintf(stderr, "the reading did not end\n");
+    });
+  }
+  Save(QStringLiteral("site-read.png"), &window);
+  window.ShowSites();
+  if (auto* sites = window.Sites()) {
+    sites->SelectSite("Склад №2");
+    Save(QStringLiteral("sites-window.png"), sites);
+  }
+  if (auto* history = window.OpenHistory({})) {
+    history->resize(history->sizeHint());
+    Save(QStringLiteral("site-history.png"), history);
+    if (auto* statistics = history->ShowStatistics()) {
+      auto* view = statistics->findChild<QComboBox*>(QStringLiteral("StatisticsView"));
+      if (view != nullptr)
+        view->setCurrentIndex(journex::app::StatisticsWindow::kBySite);
+      Save(QStringLiteral("site-statistics.png"), statistics);
+      statistics->close();
+    }
+  }
+  std::filesystem::remove_all(book_dir);
   return 0;
 }

@@ -656,6 +656,21 @@ class PostgresBook final : public SiteBook {
     }
   }
 
+  void ChangeSite(SiteId site, const SiteFields& f) override {
+    if (f.name.empty())
+      throw ErrorReport(Ru("Имя объекта не может быть пустым."));
+    try {
+      c_.Run("UPDATE sites SET name = $1, address = $2, contact = $3, note = $4, port = $5, "
+             "speed = $6 WHERE id = $7",
+             Params().Text(f.name).Text(f.address).Text(f.contact).Text(f.note).Text(f.port)
+                 .Int(f.speed).Int(site));
+    } catch (const Connection::Failure& failure) {
+      if (failure.state == "23505")
+        throw DuplicateName(f.name);
+      throw;
+    }
+  }
+
   void RemoveSite(SiteId site) override {
     InTransaction(c_, "BEGIN", [&] {
       // Refused here for whoever may not remove a site, before its history
@@ -669,8 +684,10 @@ class PostgresBook final : public SiteBook {
   SiteSummary Summary(SiteId site) override {
     return InTransaction(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", [&] {
       SiteSummary summary;
-      Result reads(c_.Run("SELECT count(*) FROM reads WHERE site_id = $1", Params().Int(site)));
+      Result reads(c_.Run("SELECT count(*), coalesce(max(read_at), '') FROM reads WHERE site_id = $1",
+                          Params().Int(site)));
       summary.reads = reads.Int(0, 0);
+      summary.last_read = reads.Text(0, 1);
       summary.history = SpanOf(c_, site);
       if (!summary.history.Empty()) {
         Result ends(c_.Run(

@@ -234,6 +234,27 @@ class SqliteBook final : public SiteBook {
     }
   }
 
+  void ChangeSite(SiteId site, const SiteFields& f) override {
+    if (f.name.empty())
+      throw ErrorReport(Ru("Имя объекта не может быть пустым."));
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement taken(db_, file_, "SELECT id FROM sites WHERE name = ? AND id <> ?");
+      taken.Bind(1, f.name).Bind(2, site);
+      if (taken.Step())
+        throw DuplicateName(f.name);
+      Statement change(db_, file_,
+                       "UPDATE sites SET name = ?, address = ?, contact = ?, note = ?, port = ?, "
+                       "speed = ? WHERE id = ?");
+      change.Bind(1, f.name).Bind(2, f.address).Bind(3, f.contact).Bind(4, f.note);
+      change.Bind(5, f.port).Bind(6, f.speed).Bind(7, site).Run();
+      Execute("COMMIT");
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
   void RemoveSite(SiteId site) override {
     Execute("BEGIN IMMEDIATE");
     try {
@@ -250,10 +271,12 @@ class SqliteBook final : public SiteBook {
     Execute("BEGIN");
     try {
       SiteSummary summary;
-      Statement reads(db_, file_, "SELECT count(*) FROM reads WHERE site_id = ?");
+      Statement reads(db_, file_, "SELECT count(*), max(read_at) FROM reads WHERE site_id = ?");
       reads.Bind(1, site);
       reads.Step();
       summary.reads = reads.Int(0);
+      if (!reads.IsNull(1))
+        summary.last_read = reads.Text(1);
       summary.history = SpanOf(site);
       if (!summary.history.Empty()) {
         summary.first_line = LineOf(site, summary.history.first);
