@@ -99,7 +99,7 @@ CREATE TABLE history (site_id INTEGER NOT NULL, position INTEGER NOT NULL, day I
                       kind INTEGER NOT NULL, line BLOB NOT NULL,
                       PRIMARY KEY (site_id, position)) WITHOUT ROWID;
 CREATE INDEX history_lines ON history (site_id, line);
-CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_kinds ON history (site_id, kind, position, line);
 CREATE INDEX history_days ON history (site_id, day);
 .mode tabs
 .import rows.tsv history

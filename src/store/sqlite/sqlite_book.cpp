@@ -66,7 +66,7 @@ CREATE TABLE history (
   PRIMARY KEY (site_id, position)
 ) WITHOUT ROWID;
 CREATE INDEX history_lines ON history (site_id, line);
-CREATE INDEX history_kinds ON history (site_id, kind);
+CREATE INDEX history_kinds ON history (site_id, kind, position, line);
 CREATE INDEX history_days ON history (site_id, day);
 )sql",
 };
@@ -393,7 +393,16 @@ class SqliteBook final : public SiteBook {
     // lines by position (the planner would otherwise read the whole
     // history to have the lines in order).
     std::string sql = "SELECT position, line FROM history WHERE site_id = ?1";
-    if (!which.every_line) {
+    const bool types_only = !which.every_line && !which.by_day && !which.event_types.empty();
+    if (types_only) {
+      // The lines of the chosen types straight from their covering index
+      // (the planner would rather walk the whole history in order).
+      sql = "SELECT position, line FROM history INDEXED BY history_kinds WHERE site_id = ?1"
+            " AND kind IN (?2";
+      for (std::size_t i = 0; i < which.event_types.size(); ++i)
+        sql += ", ?" + std::to_string(i + 3);
+      sql += ")";
+    } else if (!which.every_line) {
       std::vector<std::string> parts;
       int next = 2;
       if (!which.event_types.empty()) {
