@@ -11,10 +11,9 @@
 # 35 minutes on 2 idle cores and about 90 MB on disk once installed (the
 # source and build folders are removed afterwards).
 #
-# The source is fetched with Debian's own tools: a private apt configuration
-# (nothing of the machine's is changed) with a deb-src entry for the mirror
-# the machine already uses, then `apt-get source`, which checks the files
-# against the signed source index.
+# The source is fetched with Debian's own tools (scripts/debian-source.sh):
+# a private apt configuration (nothing of the machine's is changed) and
+# `apt-get source`, which checks the files against the signed source index.
 #
 # Progress goes to standard error; standard output is the folder alone.
 set -euo pipefail
@@ -60,43 +59,9 @@ work="$(mktemp -d "$cache_root/qt-build.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # --- the source, through apt ---------------------------------------------------
-mirror="$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
-[ -n "$mirror" ] ||
-  mirror="$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)"
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+# The version installed; the one the archive serves when that is gone.
+src="$("$(dirname "$0")/debian-source.sh" qt6-base "$host_qt_version" "$work/source")"
 codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/parts"
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename-updates main
-EOF
-# The security archive too, where the machine takes its updates from one
-# (the host's Qt may be a security update).
-security="$(awk '/^(URIs:|deb )/ { for (i = 2; i <= NF; i++) if ($i ~ /^https?:.*debian-security/) print $i }' \
-  /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null | head -1 || true)"
-if [ -n "$security" ]; then
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $security $codename-security main" \
-    >>"$apt_dir/sources.list"
-fi
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/parts"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir"
-  -o "Dir::Cache::archives=$apt_dir/archives"
-  -o "Debug::NoLocking=1"
-  -o "APT::Sandbox::User=root"
-)
-log "fetching the source of qt6-base $host_qt_version from $mirror"
-apt-get "${apt_options[@]}" -qq update >&2
-(cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source "qt6-base=$host_qt_version" >&2) ||
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source qt6-base >&2)
-src="$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)"
-[ -d "$src" ] || {
-  echo "windows-qt: the source of qt6-base was not unpacked" >&2
-  exit 1
-}
 
 # --- the cross build ------------------------------------------------------------
 cat >"$work/toolchain.cmake" <<EOF
@@ -135,11 +100,10 @@ mkdir -p "$prefix/licenses"
 cp "$src/LICENSES/LGPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null ||
   cp "$src"/LICENSE.LGPL* "$prefix/licenses/" 2>/dev/null || true
 cp "$src/LICENSES/GPL-2.0-only.txt" "$src/LICENSES/GPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null || true
-dsc="$(find "$work" -maxdepth 1 -name 'qt6-base_*.dsc' | head -1)"
+dsc="$(find "$work/source" -maxdepth 1 -name 'qt6-base_*.dsc' | head -1)"
 cat >"$prefix/licenses/SOURCE.txt" <<EOF
 Qt $upstream_version (qtbase), built for 64-bit Windows with mingw-w64 from the
-source package qt6-base $host_qt_version of Debian $codename:
-  $mirror/pool/main/q/qt6-base/$(basename "$dsc")
+source package of Debian $codename: $(basename "$dsc")
 Configured with: ${configure_options[*]}
 Qt is used under the GNU Lesser General Public License version 3; the source
 above is the complete corresponding source of these libraries.

@@ -11,10 +11,8 @@
 # C file once its amalgamation is made: the first build takes well under a
 # minute.
 #
-# The source is fetched with Debian's own tools, as scripts/windows-qt.sh
-# fetches Qt's: a private apt configuration with a deb-src entry for the
-# mirror the machine already uses, then `apt-get source`, which checks the
-# files against the signed source index. Making the amalgamation needs tclsh
+# The source is fetched with Debian's own tools (scripts/debian-source.sh),
+# as Qt's is. Making the amalgamation needs tclsh
 # (scripts/setup.sh --windows installs it).
 #
 # Progress goes to standard error; standard output is the folder alone.
@@ -46,37 +44,10 @@ work="$(mktemp -d "$cache_root/sqlite-build.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # --- the source, through apt ---------------------------------------------------
-mirror="$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
-[ -n "$mirror" ] ||
-  mirror="$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)"
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/parts"
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename-updates main
-EOF
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/parts"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir"
-  -o "Dir::Cache::archives=$apt_dir/archives"
-  -o "Debug::NoLocking=1"
-  -o "APT::Sandbox::User=root"
-)
-log "fetching the source of sqlite3 $host_version from $mirror"
-apt-get "${apt_options[@]}" -qq update >&2
 # The version installed; the one the archive serves when that is gone.
-(cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source "sqlite3=$host_version" >&2) ||
-  (cd "$work" && apt-get "${apt_options[@]}" -qq source --only-source sqlite3 >&2)
-src="$(find "$work" -maxdepth 1 -type d -name 'sqlite3-*' | head -1)"
-[ -d "$src" ] || {
-  echo "windows-sqlite: the source of sqlite3 was not unpacked" >&2
-  exit 1
-}
-dsc="$(find "$work" -maxdepth 1 -name 'sqlite3_*.dsc' | head -1)"
+src="$("$(dirname "$0")/debian-source.sh" sqlite3 "$host_version" "$work/source")"
+dsc="$(find "$work/source" -maxdepth 1 -name 'sqlite3_*.dsc' | head -1)"
+codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
 
 # --- the amalgamation, then one C file for Windows ----------------------------------
 log "making the amalgamation"
@@ -95,8 +66,7 @@ cp "$work/build/sqlite3.h" "$src/src/sqlite3ext.h" "$prefix/include/" 2>/dev/nul
   cp "$work/build/sqlite3.h" "$prefix/include/"
 cat >"$prefix/licenses/SQLITE.txt" <<EOF
 SQLite $upstream_version, built for 64-bit Windows with mingw-w64 from the
-source package sqlite3 $host_version of Debian $codename:
-  $mirror/pool/main/s/sqlite3/$(basename "$dsc")
+source package of Debian $codename: $(basename "$dsc")
 Compiled with: ${cflags[*]}
 The authors of SQLite have dedicated its code to the public domain.
 EOF
