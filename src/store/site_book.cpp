@@ -105,4 +105,28 @@ std::string NowText() {
   return text;
 }
 
+ChangedSpan SpanAfter(const HistorySpan& span, const HistoryChange& change) {
+  const auto count = static_cast<std::int64_t>(change.count);
+  ChangedSpan changed;
+  switch (change.kind) {
+    case HistoryChange::kAll:
+      changed.first_new = 0;
+      changed.after = {0, count};
+      break;
+    case HistoryChange::kTail:
+      changed.first_new = span.Empty() ? 0 : change.from;
+      changed.after.first = span.Empty() ? 0 : span.first;
+      changed.after.count = (span.Empty() ? 0 : change.from - span.first) + count;
+      break;
+    case HistoryChange::kHead:
+      changed.first_new = (span.Empty() ? 0 : change.from) - count;
+      changed.after.first = changed.first_new;
+      changed.after.count = (span.Empty() ? 0 : span.Last() - change.from + 1) + count;
+      break;
+  }
+  if (changed.after.count == 0)
+    changed.after.first = 0;
+  return changed;
+}
+
 }  // namespace journex

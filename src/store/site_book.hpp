@@ -97,6 +97,15 @@ struct HistoryChange {
   std::function<std::string_view(std::size_t)> line_at;
 };
 
+// What a change makes of a history of `span`: where its first new line
+// goes, and the history's span after it. Every back end keeps its lines
+// and its span by this.
+struct ChangedSpan {
+  LinePosition first_new = 0;
+  HistorySpan after;
+};
+ChangedSpan SpanAfter(const HistorySpan& span, const HistoryChange& change);
+
 struct SiteSummary {
   std::int64_t reads = 0;
   std::string last_read;  // the newest read's `read_at`, empty without reads

@@ -871,37 +871,9 @@ class PostgresBook final : public SiteBook {
 
   void Apply(SiteId site, const HistoryChange& change) {
     const HistorySpan span = SpanOf(c_, site);
-    LinePosition at = 0;
-    switch (change.kind) {
-      case HistoryChange::kAll:
-        at = 0;
-        break;
-      case HistoryChange::kTail:
-        at = span.Empty() ? 0 : change.from;
-        break;
-      case HistoryChange::kHead:
-        at = (span.Empty() ? 0 : change.from) - static_cast<LinePosition>(change.count);
-        break;
-    }
-    // The history's new span.
-    HistorySpan next = span;
-    switch (change.kind) {
-      case HistoryChange::kAll:
-        next = {0, static_cast<std::int64_t>(change.count)};
-        break;
-      case HistoryChange::kTail:
-        next.first = span.Empty() ? 0 : span.first;
-        next.count = (span.Empty() ? 0 : change.from - span.first) +
-                     static_cast<std::int64_t>(change.count);
-        break;
-      case HistoryChange::kHead:
-        next.first = at;
-        next.count = (span.Empty() ? 0 : span.Last() - change.from + 1) +
-                     static_cast<std::int64_t>(change.count);
-        break;
-    }
-    if (next.count == 0)
-      next.first = 0;
+    const ChangedSpan changed = SpanAfter(span, change);
+    LinePosition at = changed.first_new;
+    const HistorySpan& next = changed.after;
     c_.Run("UPDATE sites SET first_position = $1, line_count = $2 WHERE id = $3",
            Params().Int(next.first).Int(next.count).Int(site));
     // A new tail usually begins with lines the history already holds (a

@@ -523,47 +523,26 @@ class SqliteBook final : public SiteBook {
   }
 
   void Apply(SiteId site, const HistoryChange& change) {
-    const HistorySpan span = SpanOf(site);
-    LinePosition at = 0;
+    const ChangedSpan changed = SpanAfter(SpanOf(site), change);
     switch (change.kind) {
       case HistoryChange::kAll: {
         Statement clear(db_, file_, "DELETE FROM history WHERE site_id = ?");
         clear.Bind(1, site).Run();
-        at = 0;
         break;
       }
       case HistoryChange::kTail: {
         Statement cut(db_, file_, "DELETE FROM history WHERE site_id = ? AND position >= ?");
         cut.Bind(1, site).Bind(2, change.from).Run();
-        at = span.Empty() ? 0 : change.from;
         break;
       }
       case HistoryChange::kHead: {
         Statement cut(db_, file_, "DELETE FROM history WHERE site_id = ? AND position < ?");
         cut.Bind(1, site).Bind(2, change.from).Run();
-        at = (span.Empty() ? 0 : change.from) - static_cast<LinePosition>(change.count);
         break;
       }
     }
-    // The history's new span.
-    HistorySpan next = span;
-    switch (change.kind) {
-      case HistoryChange::kAll:
-        next = {0, static_cast<std::int64_t>(change.count)};
-        break;
-      case HistoryChange::kTail:
-        next.first = span.Empty() ? 0 : span.first;
-        next.count = (span.Empty() ? 0 : change.from - span.first) +
-                     static_cast<std::int64_t>(change.count);
-        break;
-      case HistoryChange::kHead:
-        next.first = at;
-        next.count = (span.Empty() ? 0 : span.Last() - change.from + 1) +
-                     static_cast<std::int64_t>(change.count);
-        break;
-    }
-    if (next.count == 0)
-      next.first = 0;
+    const HistorySpan& next = changed.after;
+    LinePosition at = changed.first_new;
     Statement keep(db_, file_,
                    "UPDATE sites SET first_position = ?, line_count = ? WHERE id = ?");
     keep.Bind(1, next.first).Bind(2, next.count).Bind(3, site).Run();
