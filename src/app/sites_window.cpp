@@ -1,5 +1,7 @@
 #include "sites_window.hpp"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -164,6 +166,12 @@ SitesWindow::SitesWindow(SiteBook& book, Session& session, Dialogs& dialogs, QSt
   list_->setColumnWidth(kLastRead,
                         metrics.horizontalAdvance(Text("Последнее считывание")) + 16);
   list_->setColumnWidth(kEvents, metrics.horizontalAdvance(Text("Событий")) + 24);
+  // Never narrower than the header's own text, whose font may be wider
+  // (bold under some styles, as on Windows).
+  for (const int column : {kLastRead, kEvents}) {
+    list_->setColumnWidth(column, std::max(list_->columnWidth(column),
+                                           list_->horizontalHeader()->sectionSizeHint(column)));
+  }
   list_->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 140, metrics.height() * 18);
   layout->addWidget(list_, 1);
   count_ = new QLabel(this);
