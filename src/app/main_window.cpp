@@ -1021,16 +1021,20 @@ void MainWindow::ImportIntoSite() {
       return;
     name = picked.trimmed().toStdString();
   }
+  bool known = false;
   try {
-    if (!book->FindSite(name)) {
-      SiteFields fields;
-      fields.name = name;
-      book->AddSite(fields);
-      FillSiteList();
-    }
+    known = book->FindSite(name).has_value();
   } catch (const ErrorReport& error) {
     dialogs_.Error(error.Text());
     return;
+  }
+  if (!known) {
+    SiteFields fields;
+    fields.name = name;
+    SiteCommands sites(session_, dialogs_, *book);
+    if (sites.Add(fields) != Outcome::kDone)
+      return;
+    FillSiteList();
   }
   std::vector<std::filesystem::path> files =
       dialogs_.ChooseFiles({.purpose = FileDialogRequest::kOpenJournal,

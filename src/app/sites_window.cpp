@@ -303,20 +303,17 @@ void SitesWindow::AddSite() {
   SiteFields fields;
   // A name refused (empty, taken) is told, and the dialog comes back with
   // what was typed.
+  SiteCommands commands(session_, dialogs_, book_);
   while (EditFields(Text("Новый объект"), fields)) {
-    try {
-      book_.AddSite(fields);
+    if (commands.Add(fields) == Outcome::kDone) {
       search_->clear();
       Refresh();
       SelectSite(fields.name);
-      dialogs_.Status(Ru("Объект добавлен в базу объектов: ") + journex::ToCp1251(fields.name));
       emit SitesChanged();
       return;
-    } catch (const ErrorReport& error) {
-      dialogs_.Error(error.Text());
-      if (edit_)
-        return;
     }
+    if (edit_)
+      return;
   }
 }
 
@@ -329,19 +326,16 @@ void SitesWindow::EditSite() {
   if (found == rows_.end())
     return;
   SiteFields fields = found->site.fields;
-  const SiteId id = found->site.id;
+  SiteCommands commands(session_, dialogs_, book_);
   while (EditFields(Text("Объект: ") + FromUtf8(name), fields)) {
-    try {
-      book_.ChangeSite(id, fields);
+    if (commands.Change(name, fields) == Outcome::kDone) {
       Refresh();
       SelectSite(fields.name);
       emit SitesChanged();
       return;
-    } catch (const ErrorReport& error) {
-      dialogs_.Error(error.Text());
-      if (edit_)
-        return;
     }
+    if (edit_)
+      return;
   }
 }
 

@@ -52,15 +52,9 @@ std::string EventMoment(const std::string& line) {
 int RunAdd(const SiteOptions& o) {
   const auto book = OpenBook(o.db);
   CliSession cli;
-  try {
-    book->AddSite({.name = o.name, .address = o.address, .contact = o.contact, .note = o.note,
-                   .port = o.port, .speed = o.speed});
-  } catch (const ErrorReport& error) {
-    cli.dialogs.Error(error.Text());
-    return kExitError;
-  }
-  cli.dialogs.Status(Ru("Объект '") + ToCp1251(o.name) + Ru("' добавлен в базу объектов."));
-  return kExitOk;
+  SiteCommands sites(cli.session, cli.dialogs, *book);
+  return ExitCodeOf(sites.Add({.name = o.name, .address = o.address, .contact = o.contact,
+                               .note = o.note, .port = o.port, .speed = o.speed}));
 }
 
 int RunList(const SiteOptions& o) {
@@ -120,18 +114,8 @@ int RunShow(const SiteOptions& o) {
 int RunRename(const SiteOptions& o) {
   const auto book = OpenBook(o.db);
   CliSession cli;
-  try {
-    const std::optional<Site> site = book->FindSite(o.name);
-    if (!site)
-      throw ErrorReport(UnknownSiteMessage(o.name));
-    book->RenameSite(site->id, o.new_name);
-  } catch (const ErrorReport& error) {
-    cli.dialogs.Error(error.Text());
-    return kExitError;
-  }
-  cli.dialogs.Status(Ru("Объект '") + ToCp1251(o.name) + Ru("' переименован в '") +
-                     ToCp1251(o.new_name) + "'.");
-  return kExitOk;
+  SiteCommands sites(cli.session, cli.dialogs, *book);
+  return ExitCodeOf(sites.Rename(o.name, o.new_name));
 }
 
 int RunRemove(const SiteOptions& o) {

@@ -211,6 +211,15 @@ std::string RemoveSiteQuestion(std::string_view site, long long reads, long long
 std::string SiteRemovedStatus(std::string_view site) {
   return Ru("Объект ") + Quoted(site) + Ru(" удален из базы объектов.");
 }
+std::string SiteAddedStatus(std::string_view site) {
+  return Ru("Объект ") + Quoted(site) + Ru(" добавлен в базу объектов.");
+}
+std::string SiteRenamedStatus(std::string_view site, std::string_view new_name) {
+  return Ru("Объект ") + Quoted(site) + Ru(" переименован в ") + Quoted(new_name) + ".";
+}
+std::string SiteChangedStatus(std::string_view site) {
+  return Ru("Объект ") + Quoted(site) + Ru(" изменен.");
+}
 
 bool JournalFromText(std::shared_ptr<const LargeText> text, JournalTable& journal) {
   if (!CheckJournalText(*text))
@@ -457,6 +466,30 @@ Outcome SiteCommands::Rebuild(std::string_view site_name) {
       dialogs_.Status(SiteRebuiltStatus(site_name, replayed, static_cast<long long>(history.size())));
       return Outcome::kDone;
     }
+  });
+}
+
+Outcome SiteCommands::Add(const SiteFields& fields) {
+  return Guarded([&] {
+    book_.AddSite(fields);
+    dialogs_.Status(SiteAddedStatus(fields.name));
+    return Outcome::kDone;
+  });
+}
+
+Outcome SiteCommands::Rename(std::string_view site_name, std::string_view new_name) {
+  return Guarded([&] {
+    book_.RenameSite(FindOrSay(site_name)->id, new_name);
+    dialogs_.Status(SiteRenamedStatus(site_name, new_name));
+    return Outcome::kDone;
+  });
+}
+
+Outcome SiteCommands::Change(std::string_view site_name, const SiteFields& fields) {
+  return Guarded([&] {
+    book_.ChangeSite(FindOrSay(site_name)->id, fields);
+    dialogs_.Status(SiteChangedStatus(fields.name));
+    return Outcome::kDone;
   });
 }
 

@@ -34,6 +34,9 @@ std::string SiteRebuiltStatus(std::string_view site, long long reads, long long 
 // Names how many reads and history events go with the site.
 std::string RemoveSiteQuestion(std::string_view site, long long reads, long long events);
 std::string SiteRemovedStatus(std::string_view site);
+std::string SiteAddedStatus(std::string_view site);
+std::string SiteRenamedStatus(std::string_view site, std::string_view new_name);
+std::string SiteChangedStatus(std::string_view site);
 
 // Where a read came from, as the book keeps it.
 inline constexpr const char* kPanelSource = "panel";
@@ -66,6 +69,11 @@ class SiteCommands {
   // stored.
   Outcome Rebuild(std::string_view site);
 
+  // A new site: its name not empty and not in use, else the book's error.
+  Outcome Add(const SiteFields& fields);
+  // A site's name, or every field of it at once.
+  Outcome Rename(std::string_view site, std::string_view new_name);
+  Outcome Change(std::string_view site, const SiteFields& fields);
   // Removal of a site with its reads and history, after asking.
   Outcome Remove(std::string_view site);
 
