@@ -11,7 +11,7 @@
 #                          journex_com_port on Windows, journex_posix_port
 #   JOURNEX_WINDOW_PORT    the window's adapter: the native one on Windows,
 #                          Qt SerialPort's elsewhere (journex_serial)
-#   JOURNEX_STATIC_CLI     journex-cli is one self-contained file (Linux)
+#   JOURNEX_STATIC_CLI     journex-cli carries its C++ runtime inside (Linux)
 # and journex_platform_sources(TARGET WINDOWS ... POSIX ...), which adds the
 # sources of the system built for.
 
@@ -86,15 +86,17 @@ if(JOURNEX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# On Linux journex-cli is one self-contained file: every command then starts
-# as fast as a small C program, without loading the C++ runtime's shared
+# On Linux journex-cli carries the C++ runtime inside and needs only the C
+# library to start: every command then starts as fast as a small C
+# program, without loading and relocating the C++ runtime's shared
 # libraries (a few milliseconds a command, most of a small file's time).
-# Sanitizer builds cannot link so.
+# libpq, which Debian ships only as a shared library, is loaded when a
+# server book is used. Sanitizer builds cannot link so.
 set(journex_static_cli_default OFF)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT JOURNEX_SANITIZED)
   set(journex_static_cli_default ON)
 endif()
-option(JOURNEX_STATIC_CLI "Link journex-cli statically (Linux)" ${journex_static_cli_default})
+option(JOURNEX_STATIC_CLI "Link the C++ runtime into journex-cli (Linux)" ${journex_static_cli_default})
 
 # --- libraries found per platform ----------------------------------------------
 if(CMAKE_CROSSCOMPILING)
