@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QGuiApplication application(qt_argc, argv);
 
-  CLI::App app{"journex-pdf: the report of an alarm panel journal as a PDF document"};
+  CLI::App app{"journex-pdf: отчет по журналу событий пульта в виде документа PDF"};
   SetUpCommandLine(app, "journex-pdf");
   auto options = std::make_shared<PdfOptions>();
-  app.add_option("journal", options->journal, "Journal file (*.mes)")->required();
-  app.add_option("-o,--output", options->output, "PDF file to write (*.pdf)")->required();
+  app.add_option("journal", options->journal, "Файл журнала (*.mes)")->required();
+  app.add_option("-o,--output", options->output, "Файл PDF для записи (*.pdf)")->required();
   AddPageOptions(app, options->portrait);
   AddSelectionOptions(app, options->selection);
   return ParseAndRun(app, argc, argv, [&options] { return RunPdf(*options); });
