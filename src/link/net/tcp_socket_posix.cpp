@@ -13,6 +13,7 @@
 
 #include "link/net/lookup_thread.hpp"
 #include "link/net/tcp_socket.hpp"
+#include "link/net/tcp_connect.hpp"
 #include "link/net/tcp_socket_errors.hpp"
 
 namespace journex {
@@ -88,26 +89,6 @@ class PosixTcpSocket final : public TcpSocket {
   int fd_;
 };
 
-struct LookupResult {
-  int error = 0;
-  std::shared_ptr<addrinfo> addresses;
-};
-
-LookupResult LookUp(const std::string& host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  LookupResult result;
-  result.error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-  if (result.error == 0)
-    result.addresses.reset(found, ::freeaddrinfo);
-  return result;
-}
-
 // One attempt at one address; the socket when it connected.
 int ConnectOne(const addrinfo& address, Clock::time_point deadline,
                const std::function<bool()>& cancelled, ConnectFailure& failure) {
@@ -173,30 +154,22 @@ TcpConnection ConnectTcp(const std::string& host, std::uint16_t port,
                          std::chrono::milliseconds timeout,
                          const std::function<bool()>& cancelled) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  auto waited = net_detail::LookUpWithin<LookupResult>(
-      [host, port] { return LookUp(host, port); }, deadline, cancelled);
+  auto waited = net_detail::LookUpWithin<net_detail::LookupResult>(
+      [host, port] { return net_detail::LookUp(host, port); }, deadline, cancelled);
   if (!waited.result)
     return {.socket = nullptr, .failure = waited.failure};
   if (waited.result->error != 0)
     return {.socket = nullptr,
             .failure = waited.result->error == EAI_SYSTEM ? ConnectFailure::kOther
                                                           : ConnectFailure::kUnknownHost};
-  // The most telling failure of all the addresses: a refusal over no
-  // route over no answer.
-  ConnectFailure failure = ConnectFailure::kOther;
-  for (const addrinfo* address = waited.result->addresses.get(); address != nullptr;
-       address = address->ai_next) {
-    ConnectFailure this_one = ConnectFailure::kOther;
-    const int fd = ConnectOne(*address, deadline, cancelled, this_one);
-    if (fd >= 0)
-      return {.socket = std::make_unique<PosixTcpSocket>(fd), .failure = ConnectFailure::kNone};
-    if (this_one == ConnectFailure::kCancelled)
-      return {.socket = nullptr, .failure = this_one};
-    failure = MoreTellingFailure(failure, this_one);
-    if (Clock::now() >= deadline)
-      break;
-  }
-  return {.socket = nullptr, .failure = failure};
+  return net_detail::ConnectToAny(
+      waited.result->addresses.get(), deadline,
+      [&](const addrinfo& address, ConnectFailure& failure) -> std::unique_ptr<TcpSocket> {
+        const auto fd = ConnectOne(address, deadline, cancelled, failure);
+        if (fd < 0)
+          return nullptr;
+        return std::make_unique<PosixTcpSocket>(fd);
+      });
 }
 
 }  // namespace journex

@@ -7,6 +7,7 @@
 
 #include "link/net/lookup_thread.hpp"
 #include "link/net/tcp_socket.hpp"
+#include "link/net/tcp_connect.hpp"
 #include "link/net/tcp_socket_errors.hpp"
 
 namespace journex {
@@ -83,26 +84,6 @@ class WinsockTcpSocket final : public TcpSocket {
   SOCKET socket_;
 };
 
-struct LookupResult {
-  int error = 0;
-  std::shared_ptr<addrinfo> addresses;
-};
-
-LookupResult LookUp(const std::string& host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  LookupResult result;
-  result.error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-  if (result.error == 0)
-    result.addresses.reset(found, ::freeaddrinfo);
-  return result;
-}
-
 SOCKET ConnectOne(const addrinfo& address, Clock::time_point deadline,
                   const std::function<bool()>& cancelled, ConnectFailure& failure) {
   const SOCKET s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
@@ -174,26 +155,20 @@ TcpConnection ConnectTcp(const std::string& host, std::uint16_t port,
   if (!WinsockStarted())
     return {.socket = nullptr, .failure = ConnectFailure::kOther};
   const Clock::time_point deadline = Clock::now() + timeout;
-  auto waited = net_detail::LookUpWithin<LookupResult>(
-      [host, port] { return LookUp(host, port); }, deadline, cancelled);
+  auto waited = net_detail::LookUpWithin<net_detail::LookupResult>(
+      [host, port] { return net_detail::LookUp(host, port); }, deadline, cancelled);
   if (!waited.result)
     return {.socket = nullptr, .failure = waited.failure};
   if (waited.result->error != 0)
     return {.socket = nullptr, .failure = ConnectFailure::kUnknownHost};
-  ConnectFailure failure = ConnectFailure::kOther;
-  for (const addrinfo* address = waited.result->addresses.get(); address != nullptr;
-       address = address->ai_next) {
-    ConnectFailure this_one = ConnectFailure::kOther;
-    const SOCKET s = ConnectOne(*address, deadline, cancelled, this_one);
-    if (s != INVALID_SOCKET)
-      return {.socket = std::make_unique<WinsockTcpSocket>(s), .failure = ConnectFailure::kNone};
-    if (this_one == ConnectFailure::kCancelled)
-      return {.socket = nullptr, .failure = this_one};
-    failure = MoreTellingFailure(failure, this_one);
-    if (Clock::now() >= deadline)
-      break;
-  }
-  return {.socket = nullptr, .failure = failure};
+  return net_detail::ConnectToAny(
+      waited.result->addresses.get(), deadline,
+      [&](const addrinfo& address, ConnectFailure& failure) -> std::unique_ptr<TcpSocket> {
+        const auto s = ConnectOne(address, deadline, cancelled, failure);
+        if (s == INVALID_SOCKET)
+          return nullptr;
+        return std::make_unique<WinsockTcpSocket>(s);
+      });
 }
 
 }  // namespace journex
