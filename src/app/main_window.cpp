@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -26,10 +28,12 @@
 #include <cmath>
 
 #include "about_dialog.hpp"
+#include "book_opening.hpp"
 #include "base/error.hpp"
 #include "base/platform.hpp"
 #include "base/text.hpp"
 #include "commands/site_commands.hpp"
+#include "store/postgres/postgres_book.hpp"
 #include "export/event_stats.hpp"
 #include "files/safe_writer.hpp"
 #include "files/journal_file.hpp"
@@ -97,8 +101,13 @@ MainWindow::MainWindow(CalendarDate today, const MainWindowOptions& options, Dia
                 options.clock ? options.clock : std::function<CalendarDate()>(&LocalToday)) {
   answers_ = answers;
   clock_ = options.clock ? options.clock : std::function<CalendarDate()>(&LocalToday);
-  remember_book_ = options.site_book.empty();
-  book_path_ = remember_book_ ? RememberedBookPath() : options.site_book;
+  remember_book_ = options.site_book.empty() && options.book_location.empty();
+  if (!options.book_location.empty())
+    book_location_ = options.book_location;
+  else
+    book_location_ = remember_book_ ? RememberedBookLocation() : Utf8FromPath(options.site_book);
+  local_book_ =
+      options.local_book.empty() ? PathFromUtf8(DefaultBookPath()) : options.local_book;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       Text("Программа \"Журнал событий\" для Ортис-340-КУЗ (для версий ПО прибора 1_8 и выше, "
@@ -124,6 +133,9 @@ MainWindow::MainWindow(CalendarDate today, const MainWindowOptions& options, Dia
   SetActiveTab(kJournalTab);
   UpdateControls();
   FillSiteList();
+  // A server's book: the window is there at once, the connection follows.
+  if (IsServerLocation(book_location_))
+    StartConnecting(book_location_, std::nullopt, false);
 
   port_list_->setFocus(Qt::OtherFocusReason);
   adjustSize();
@@ -697,14 +709,28 @@ SitesWindow* MainWindow::Sites() const {
   return sites_window_;
 }
 
+std::filesystem::path MainWindow::BookPath() const {
+  return PathFromUtf8(book_location_);
+}
+
 SiteBook* MainWindow::Book(bool create) {
   if (book_)
     return book_.get();
+  if (IsServerLocation(book_location_)) {
+    // (Asked again when the first attempt failed and the local book was
+    // not taken.)
+    if (opening_ == nullptr)
+      StartConnecting(book_location_, std::nullopt, false);
+    dialogs_.Message(Ru("Идёт подключение к серверу базы объектов ") +
+                     journex::ToCp1251(ShownBookLocation(book_location_)) +
+                     Ru(". Повторите, когда оно закончится."));
+    return nullptr;
+  }
   std::error_code ec;
-  if (!create && !std::filesystem::exists(book_path_, ec))
+  if (!create && !std::filesystem::exists(BookPath(), ec))
     return nullptr;
   try {
-    book_ = OpenBookFile(book_path_);
+    book_ = OpenBookFile(BookPath());
   } catch (const ErrorReport& error) {
     dialogs_.Error(error.Text());
   } catch (const std::exception& error) {
@@ -721,14 +747,78 @@ bool MainWindow::UseBook(const std::filesystem::path& path) {
     dialogs_.Error(error.Text());
     return false;
   }
-  CloseSiteWindows();
-  book_ = std::move(opened);
-  book_path_ = path;
-  if (remember_book_)
-    RememberBookPath(path);
-  FillSiteList();
-  ShowStatus(Ru("База объектов: ") + journex::ToCp1251(Utf8FromPath(path)));
+  UseOpenedBook(Utf8FromPath(path), std::move(opened));
   return true;
+}
+
+void MainWindow::UseOpenedBook(const std::string& location, std::unique_ptr<SiteBook> book) {
+  CloseSiteWindows();
+  book_ = std::move(book);
+  book_location_ = location;
+  if (remember_book_)
+    RememberBookLocation(location);
+  FillSiteList();
+  ShowStatus(Ru("База объектов: ") + journex::ToCp1251(ShownBookLocation(location)));
+}
+
+void MainWindow::ConnectToServer(const std::string& location) {
+  StartConnecting(location, std::nullopt, true);
+}
+
+void MainWindow::StartConnecting(const std::string& location,
+                                 std::optional<std::string> password, bool chosen) {
+  if (opening_ != nullptr) {
+    // The one before is let go: what it opens is closed on its thread.
+    disconnect(opening_, nullptr, this, nullptr);
+    opening_->deleteLater();
+  }
+  opening_chosen_ = chosen;
+  opening_ = new BookOpening(location, std::move(password), this);
+  connect(opening_, &BookOpening::Done, this, &MainWindow::ConnectionDone);
+  ShowStatus(Ru("Подключение к серверу базы объектов ") +
+             journex::ToCp1251(ShownBookLocation(location)) + "...");
+}
+
+void MainWindow::ConnectionDone() {
+  BookOpening* ended = opening_;
+  if (ended == nullptr || sender() != ended)
+    return;
+  opening_ = nullptr;
+  ended->deleteLater();
+  const std::string location = ended->Location();
+  BookOpening::Outcome outcome = ended->Take();
+  if (outcome.book) {
+    UseOpenedBook(location, std::move(outcome.book));
+    emit BookConnectionEnded(true);
+    return;
+  }
+  if (outcome.password_prompt) {
+    // The server wants a password that libpq found nowhere: asked here and
+    // used for this connection only.
+    std::optional<std::string> password = dialogs_.AskPassword(*outcome.password_prompt);
+    if (password) {
+      StartConnecting(location, std::move(password), opening_chosen_);
+      return;
+    }
+  }
+  if (opening_chosen_) {
+    // The book in use stays.
+    dialogs_.Error(outcome.error);
+    ShowStatus(Ru("База объектов: ") + journex::ToCp1251(ShownBookLocation(book_location_)));
+    emit BookConnectionEnded(false);
+    return;
+  }
+  ShowStatus(outcome.error);
+  if (dialogs_.Ask(outcome.error + "\n" + Ru("Использовать локальную базу объектов ") +
+                   PathText(local_book_) + "?")) {
+    // For this session: the server stays the book the window starts with.
+    CloseSiteWindows();
+    book_.reset();
+    book_location_ = Utf8FromPath(local_book_);
+    FillSiteList();
+    ShowStatus(Ru("База объектов: ") + PathText(local_book_));
+  }
+  emit BookConnectionEnded(false);
 }
 
 void MainWindow::CloseSiteWindows() {
@@ -753,7 +843,8 @@ void MainWindow::FillSiteList() {
   site_list_->clear();
   site_list_->addItem(QString());
   site_list_->setItemData(0, Text("без объекта"), Qt::AccessibleTextRole);
-  if (SiteBook* book = Book(false)) {
+  // (A server's book fills the list once it is connected.)
+  if (SiteBook* book = book_ || !IsServerLocation(book_location_) ? Book(false) : nullptr) {
     try {
       for (const Site& site : book->Sites())
         site_list_->addItem(QString::fromStdString(site.fields.name));
@@ -952,10 +1043,10 @@ void MainWindow::ShowBookChoice() {
   dialog.setWindowTitle(Text("База объектов"));
   auto* layout = new QVBoxLayout(&dialog);
   auto* caption = new QLabel(Text("Используется база объектов:"), &dialog);
-  auto* file = new QLabel(QStringFromPath(book_path_), &dialog);
+  auto* file = new QLabel(QString::fromStdString(ShownBookLocation(book_location_)), &dialog);
   file->setObjectName(QStringLiteral("SiteBookFile"));
   file->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  file->setAccessibleName(Text("Файл базы объектов"));
+  file->setAccessibleName(Text("База объектов в работе"));
   file->setFocusPolicy(Qt::StrongFocus);
   caption->setBuddy(file);
   layout->addWidget(caption);
@@ -970,7 +1061,44 @@ void MainWindow::ShowBookChoice() {
   buttons->addWidget(create);
   buttons->addStretch(1);
   buttons->addWidget(close);
+
+  // A book on a PostgreSQL server: where it is and who logs in. The
+  // password is asked when the server wants one.
+  auto* server = new QGroupBox(Text("Сервер PostgreSQL"), &dialog);
+  server->setObjectName(QStringLiteral("ServerGroup"));
+  auto* form = new QFormLayout(server);
+  const std::optional<ServerFields> known = ServerFieldsOf(book_location_);
+  auto add_field = [&](const char* name, const char* label, const char* accessible,
+                       const std::string& value) {
+    auto* edit = new QLineEdit(QString::fromStdString(value), server);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(Text(accessible));
+    auto* buddy = new QLabel(Text(label), server);
+    buddy->setBuddy(edit);
+    form->addRow(buddy, edit);
+    return edit;
+  };
+  QLineEdit* host = add_field("ServerHost", "&Узел:", "Узел сервера", known ? known->host : "");
+  QLineEdit* port = add_field("ServerPort", "По&рт:", "Порт сервера", known ? known->port : "");
+  port->setValidator(new QIntValidator(1, 65535, port));
+  port->setPlaceholderText(QStringLiteral("5432"));
+  QLineEdit* database =
+      add_field("ServerDatabase", "&База данных:", "База данных на сервере",
+                known ? known->database : "");
+  QLineEdit* user = add_field("ServerUser", "&Пользователь:", "Пользователь сервера",
+                              known ? known->user : CurrentUserName());
+  QPushButton* connect_button = MakeButton("ConnectServer", "Подкл&ючиться", "", server);
+  connect_button->setAccessibleName(Text("Подключиться к серверу"));
+  auto* state = new QLabel(server);
+  state->setObjectName(QStringLiteral("ServerState"));
+  state->setAccessibleName(Text("Состояние подключения"));
+  auto* connect_row = new QHBoxLayout;
+  connect_row->addWidget(connect_button);
+  connect_row->addWidget(state, 1);
+  form->addRow(connect_row);
+  layout->addWidget(server);
   layout->addLayout(buttons);
+
   auto choose = [this, &dialog, file](bool make) {
     const auto path = dialogs_.ChooseFile(
         {.purpose = FileDialogRequest::kExportFile,
@@ -987,13 +1115,33 @@ void MainWindow::ShowBookChoice() {
       return;
     }
     if (UseBook(*path)) {
-      file->setText(QStringFromPath(book_path_));
+      file->setText(QString::fromStdString(ShownBookLocation(book_location_)));
       dialog.accept();
     }
   };
   connect(open, &QPushButton::clicked, &dialog, [choose] { choose(false); });
   connect(create, &QPushButton::clicked, &dialog, [choose] { choose(true); });
   connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+  // The dialog stays usable while the window connects; it closes on the
+  // book's arrival, and a refusal leaves it open with the fields typed.
+  connect(connect_button, &QPushButton::clicked, &dialog, [=, this] {
+    const ServerFields fields{.host = host->text().trimmed().toStdString(),
+                              .port = port->text().trimmed().toStdString(),
+                              .database = database->text().trimmed().toStdString(),
+                              .user = user->text().trimmed().toStdString()};
+    connect_button->setEnabled(false);
+    state->setText(Text("Подключение..."));
+    ConnectToServer(ServerUri(fields));
+  });
+  connect(this, &MainWindow::BookConnectionEnded, &dialog, [&dialog, file, state, connect_button,
+                                                            this](bool opened) {
+    connect_button->setEnabled(true);
+    state->clear();
+    if (opened) {
+      file->setText(QString::fromStdString(ShownBookLocation(book_location_)));
+      dialog.accept();
+    }
+  });
   dialog.exec();
 }
 

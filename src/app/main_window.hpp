@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class QVBoxLayout;
 namespace journex::app {
 
 class AboutDialog;
+class BookOpening;
 class FilterTab;
 class HelpWindow;
 class HistoryWindow;
@@ -50,6 +52,12 @@ struct MainWindowOptions {
   // The site book's file; when empty, the one the user chose last (or the
   // default place), and a book chosen in the window is remembered.
   std::filesystem::path site_book;
+  // The same as a location (UTF-8: a file's path or a server's connection
+  // URI); it wins over `site_book`.
+  std::string book_location;
+  // The book offered when the server cannot be reached; when empty,
+  // sites.db in the user's data folder.
+  std::filesystem::path local_book;
 };
 
 // What the last read into a site added to its history.
@@ -91,13 +99,22 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   SettingsDialog* Settings() const { return settings_dialog_; }
   AboutDialog* About() const { return about_dialog_; }
 
-  // The site book in use (opened when first needed; made when `create`),
-  // or null.
+  // The site book in use (a file opened when first needed, made when
+  // `create`), or null. A server's book is connected to from the start;
+  // while the connection is being made it is null, and the user is told
+  // so.
   SiteBook* Book(bool create);
-  const std::filesystem::path& BookPath() const { return book_path_; }
+  // Where the book in use is: a file's path or a server's location (UTF-8).
+  const std::string& BookLocation() const { return book_location_; }
+  std::filesystem::path BookPath() const;
   // Uses the book in `path` from now on (remembered unless the options
   // named one). False, with the error shown, when it cannot be opened.
   bool UseBook(const std::filesystem::path& path);
+  // Connects to the book on a server (`location`, UTF-8); once connected it
+  // is used from now on (and remembered, as UseBook). The window goes on
+  // meanwhile; the end is told by BookConnectionEnded.
+  void ConnectToServer(const std::string& location);
+  bool ConnectingToServer() const { return opening_ != nullptr; }
   SitesWindow* Sites() const;
   const std::vector<QPointer<HistoryWindow>>& Histories() const { return histories_; }
   // The site chosen for reading, empty for none.
@@ -113,6 +130,8 @@ class MainWindow final : public QMainWindow, private TablesObserver {
  signals:
   // Every status text the window shows, in order (also a repeated one).
   void StatusTextShown(const QString& text);
+  // A connection to a server's book has ended: the book is in use, or not.
+  void BookConnectionEnded(bool opened);
 
  public slots:
   void StartRead();
@@ -172,6 +191,11 @@ class MainWindow final : public QMainWindow, private TablesObserver {
   void SynchroniseIntoSite();
   void SiteChosen();
   void CloseSiteWindows();
+  // The book at `location` in use from now on.
+  void UseOpenedBook(const std::string& location, std::unique_ptr<SiteBook> book);
+  void StartConnecting(const std::string& location, std::optional<std::string> password,
+                       bool chosen);
+  void ConnectionDone();
 
   // TablesObserver.
   void TablesAboutToChange() override;
@@ -221,9 +245,15 @@ class MainWindow final : public QMainWindow, private TablesObserver {
 
   Dialogs* answers_ = nullptr;
   std::function<CalendarDate()> clock_;
-  std::filesystem::path book_path_;
+  std::string book_location_;
+  std::filesystem::path local_book_;
   bool remember_book_ = true;
   std::unique_ptr<SiteBook> book_;
+  // The connection being made to a server's book, and whether the user
+  // chose it in the book dialog (else it is the book the window started
+  // with, and the local book is offered when it cannot be reached).
+  BookOpening* opening_ = nullptr;
+  bool opening_chosen_ = false;
   QPointer<SitesWindow> sites_window_;
   std::vector<QPointer<HistoryWindow>> histories_;
   SiteReadNews news_;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -128,6 +129,36 @@ std::vector<std::filesystem::path> QtDialogs::ChooseFiles(const FileDialogReques
   for (const QString& chosen : dialog.selectedFiles())
     files.push_back(PathFromQString(chosen));
   return files;
+}
+
+std::optional<std::string> QtDialogs::AskPassword(const std::string& prompt) {
+  if (answers_ != nullptr)
+    return answers_->AskPassword(prompt);
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("PasswordDialog"));
+  dialog.setWindowTitle(QString::fromUtf8("Пароль"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* caption = new QLabel(QString::fromUtf8("&Пароль для ") + FromCp1251(prompt) + ":", &dialog);
+  auto* field = new QLineEdit(&dialog);
+  field->setObjectName(QStringLiteral("ServerPassword"));
+  field->setEchoMode(QLineEdit::Password);
+  field->setAccessibleName(QString::fromUtf8("Пароль"));
+  caption->setBuddy(field);
+  layout->addWidget(caption);
+  layout->addWidget(field);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  field->setFocus(Qt::OtherFocusReason);
+  const bool given = dialog.exec() == QDialog::Accepted;
+  std::string password = given ? field->text().toStdString() : std::string();
+  // The field's own copy goes with the dialog; nothing is kept here.
+  field->clear();
+  if (!given)
+    return std::nullopt;
+  return password;
 }
 
 void QtDialogs::Pause(int milliseconds) {

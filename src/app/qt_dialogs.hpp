@@ -33,6 +33,9 @@ class QtDialogs final : public Dialogs {
   // A small dialog: the question, a radio button per choice, OK and Cancel.
   std::optional<int> Choose(const ChoiceRequest& request) override;
   std::vector<std::filesystem::path> ChooseFiles(const FileDialogRequest& request) override;
+  // A small dialog: the prompt, a field that shows no characters, OK and
+  // Cancel.
+  std::optional<std::string> AskPassword(const std::string& prompt) override;
   void Status(const std::string& text) override { window_.status(text); }
   void Progress(int percent) override { window_.progress(percent); }
   void Pause(int milliseconds) override;

@@ -75,6 +75,13 @@ class Dialogs {
   // A pause between two things shown, in milliseconds; nothing the user
   // does is taken meanwhile.
   virtual void Pause(int milliseconds) = 0;
+  // A password that the program keeps for one connection only, typed
+  // without echo; `prompt` (Windows-1251) names the user and the server.
+  // Nothing when cancelled or when the face cannot ask.
+  virtual std::optional<std::string> AskPassword(const std::string& prompt) {
+    (void)prompt;
+    return std::nullopt;
+  }
   // The settings dialog, modally (synchronisation shows it when the user
   // answers No to its first question).
   virtual void ShowSettings() = 0;

@@ -1,7 +1,7 @@
 // A user played from a script: answers questions and file dialogs from
 // queues, and records everything the program says and asks, in order, as
 // "message: ...", "error: ...", "ask: ...", "file: <title>",
-// "choose: <question>", "status: ...",
+// "choose: <question>", "password: <prompt>", "status: ...",
 // "progress: N", "pause: N" and "settings" (texts in UTF-8). A question or
 // file dialog the script has no answer for fails the test.
 #pragma once
@@ -30,6 +30,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<FileDialogRequest> file_dialogs;              // as they were asked for
   std::deque<std::optional<int>> choices;                   // nullopt cancels
   std::vector<ChoiceRequest> choice_dialogs;                // as they were asked for
+  std::deque<std::optional<std::string>> passwords;         // nullopt cancels
   // Answers to choices of several files, in order (empty cancels).
   std::deque<std::vector<std::filesystem::path>> file_sets;
 
@@ -89,6 +90,16 @@ class ScriptedDialogs : public Dialogs {
     auto files = file_sets.front();
     file_sets.pop_front();
     return files;
+  }
+  std::optional<std::string> AskPassword(const std::string& prompt) override {
+    log_.push_back("password: " + ToUtf8(prompt));
+    if (passwords.empty()) {
+      ADD_FAILURE() << "unexpected password question: " << ToUtf8(prompt);
+      return std::nullopt;
+    }
+    auto password = passwords.front();
+    passwords.pop_front();
+    return password;
   }
   void Status(const std::string& text) override { log_.push_back("status: " + ToUtf8(text)); }
   void Progress(int percent) override { log_.push_back("progress: " + std::to_string(percent)); }

@@ -945,6 +945,10 @@ std::unique_ptr<SiteBook> OpenPostgresBook(const std::string& location,
   return std::make_unique<PostgresBook>(location, ask_password);
 }
 
+std::string ShownServerLocation(const std::string& location) {
+  return ShownLocation(nullptr, location);
+}
+
 void InitServerBook(const std::string& location, const PasswordQuestion& ask_password) {
   Connection c(location, ask_password);
   MakeSchema(c);

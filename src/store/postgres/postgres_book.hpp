@@ -29,6 +29,9 @@ inline constexpr int kPostgresBookSchema = 1;
 // than a file.
 bool IsServerLocation(std::string_view location);
 
+// `location` as it may be shown: a password in it replaced or cut.
+std::string ShownServerLocation(const std::string& location);
+
 // Asked when the server wants a password that libpq could not find:
 // `prompt` (UTF-8) names the user and server; nothing means cancelled.
 using PasswordQuestion = std::function<std::optional<std::string>(const std::string& prompt)>;
