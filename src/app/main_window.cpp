@@ -787,6 +787,15 @@ void MainWindow::ConnectionDone() {
   ended->deleteLater();
   const std::string location = ended->Location();
   BookOpening::Outcome outcome = ended->Take();
+  // The server as the window shows it (a URI of the dialog's fields has
+  // its Cyrillic percent-encoded).
+  const std::string as_given = journex::ToCp1251(ShownServerLocation(location));
+  const std::string shown = journex::ToCp1251(ShownBookLocation(location));
+  for (std::size_t at = outcome.error.find(as_given); !as_given.empty() && at != std::string::npos;
+       at = outcome.error.find(as_given, at + shown.size()))
+    outcome.error.replace(at, as_given.size(), shown);
+  if (outcome.password_prompt && shown.find('@') != std::string::npos)
+    outcome.password_prompt = shown;
   if (outcome.book) {
     UseOpenedBook(location, std::move(outcome.book));
     emit BookConnectionEnded(true);
