@@ -10,7 +10,8 @@
 #      title line holds its absolute path, compared with the Windows path);
 #      then journex-cli.exe on the site book on the test's PostgreSQL server
 #      with sslmode=verify-full (the run's own authority): a Cyrillic site
-#      read into it is read back by the Linux build;
+#      read into it is read back by the Linux build; so is one imported
+#      through the window (its test, on the same book);
 #   3. journex-cli.exe read from o340-sim on a pseudo-terminal that wine maps
 #      to the port COM12: the same journal file as the Linux read; then the
 #      same read through the window (journex.exe's own code, driven by its
@@ -261,6 +262,25 @@ grep -q "^Склад №1	ул. Мира, 5" "$server/list.txt" ||
   --db "$linux_url" >/dev/null 2>&1) || fail "the Linux build could not export the site"
 cmp -s "$server/архив/объект/Archive_Journex-KUZ.mes" "$work/windows/архив/объект/Archive_Journex-KUZ.mes" ||
   fail "server book: the archive read back on Linux differs from the file book's"
+# The window on the same book (journex.exe's own code, driven by its test):
+# a Cyrillic site imported through it is listed by the Linux build with the
+# history the window stored.
+status=0
+JOURNEX_TEST_PG_SCHEMA="$schema" JOURNEX_TEST_PG_CA="$(windows_path "$JOURNEX_TEST_PG_CA")" \
+  PGPASSFILE="$(windows_path "$PGPASSFILE")" \
+  "$wine" "$win_dir/tests/app/window_tests.exe" --gtest_filter='ServerWindow.*' </dev/null \
+  >"$server/window.out" 2>&1 || status=$?
+if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \] 2 tests' "$server/window.out"; then
+  cat "$server/window.out"
+  fail "the window's server book under wine did not pass (exit $status)"
+fi
+"$linux_cli" site list --db "$linux_url" >"$server/list.txt" 2>&1 || true
+grep -qx "Склад №2 (окно)" "$server/list.txt" ||
+  fail "the Linux build does not list the window's Cyrillic site: $(cat "$server/list.txt")"
+"$linux_cli" history --site "Склад №2 (окно)" -o "$server/window-history.mes" --db "$linux_url" \
+  >/dev/null 2>&1 || true
+[ "$(head -1 "$server/window-history.mes" 2>/dev/null | tr -d '\r')" = 3 ] ||
+  fail "the Linux build does not read the window's history back"
 psql "$JOURNEX_TEST_PG" -qc "DROP SCHEMA $schema CASCADE" >/dev/null
 
 # The same gapped synchronisation at a console: the questions shown in
