@@ -76,7 +76,8 @@ class Dialogs {
   // does is taken meanwhile.
   virtual void Pause(int milliseconds) = 0;
   // A password that the program keeps for one connection only, typed
-  // without echo; `prompt` (Windows-1251) names the user and the server.
+  // without echo, in UTF-8 (as the server takes it); `prompt`
+  // (Windows-1251) names the user and the server.
   // Nothing when cancelled or when the face cannot ask.
   virtual std::optional<std::string> AskPassword(const std::string& prompt) {
     (void)prompt;

@@ -7,6 +7,9 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -16,6 +19,7 @@
 #include <functional>
 
 #include "link/transfer_texts.hpp"
+#include "qt_dialogs.hpp"
 #include "settings_dialog.hpp"
 #include "support/child_process.hpp"
 #include "window_fixture.hpp"
@@ -378,6 +382,60 @@ TEST_F(SettingsByAccessibility, TheFirstLineOfTheFileIsShownAsWritten) {
   EXPECT_EQ(Utf8(Days()->text()), "31");
   QTest::keyClick(Days(), Qt::Key_Escape);
   EXPECT_EQ(Utf8(Days()->text()), "30");  // closing shows the number in use
+}
+
+// The book dialog's server fields and the password question: every
+// control named for a screen reader and found by its name, every field
+// read with its label (the label's buddy), the password never shown.
+void ExpectNamedAndLabelled(QWidget* dialog) {
+  const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+  for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+    if (qobject_cast<QLineEdit*>(widget) == nullptr && qobject_cast<QPushButton*>(widget) == nullptr)
+      continue;
+    if (qobject_cast<QDialogButtonBox*>(widget->parentWidget()) != nullptr)
+      continue;  // OK and Cancel: Qt's own
+    EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(Name(face).trimmed().isEmpty()) << Utf8(widget->objectName());
+    if (qobject_cast<QLineEdit*>(widget) != nullptr) {
+      EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                              [widget](QLabel* label) { return label->buddy() == widget; }))
+          << Utf8(widget->objectName()) << " has no label";
+    }
+  }
+}
+
+TEST_F(Accessibility, TheServerFieldsAndThePasswordAreNamedAndLabelled) {
+  bool seen = false;
+  WhenModalShown([&seen](QWidget* modal) {
+    seen = true;
+    ExpectNamedAndLabelled(modal);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(modal);
+    for (const char* name : {"Узел сервера", "Порт сервера", "База данных на сервере",
+                             "Пользователь сервера"})
+      EXPECT_NE(FindFace(root, QAccessible::EditableText, QString::fromUtf8(name)), nullptr)
+          << name;
+    EXPECT_NE(FindFace(root, QAccessible::Button, QString::fromUtf8("Подключиться к серверу")),
+              nullptr);
+  });
+  Find<QAction>("SiteBookItem")->trigger();
+  Settle();
+  EXPECT_TRUE(seen);
+
+  // The password question as the window asks it (Qt's dialog, no script).
+  QtDialogs qt(&window(), {}, nullptr);
+  WhenModalShown([&seen](QWidget* modal) {
+    EXPECT_EQ(modal->objectName(), "PasswordDialog");
+    ExpectNamedAndLabelled(modal);
+    auto* field = modal->findChild<QLineEdit*>("ServerPassword");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    field->insert(QString::fromUtf8("сек"));  // (QTest types ASCII only)
+    QTest::keyClicks(field, QStringLiteral(" ret'@"));
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  EXPECT_EQ(qt.AskPassword(Ru("иванов@сервер:5432/база")), "сек ret'@");
 }
 
 }  // namespace
