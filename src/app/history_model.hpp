@@ -34,6 +34,8 @@ class HistoryModel final : public QAbstractTableModel {
 
   // The histories as the book holds them now.
   void ShowHistories();
+  // The sites ShowHistories shows from now on.
+  void SetSites(std::vector<Site> sites) { sites_ = std::move(sites); }
   // A search's result instead: `table`'s data rows, row r of the site
   // `sites[site_of[r - 1]]`.
   void ShowFound(std::shared_ptr<const JournalTable> table, std::vector<std::string> sites,

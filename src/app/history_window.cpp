@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -199,8 +200,32 @@ void HistoryWindow::ShowFrom(SiteId site, LinePosition position, long long rows)
   view_->scrollTo(first, QAbstractItemView::PositionAtTop);
 }
 
+void HistoryWindow::SitesChanged() {
+  if (!names_.empty())
+    return;
+  try {
+    sites_ = book_.Sites();
+  } catch (const ErrorReport& error) {
+    dialogs_.Error(error.Text());
+    return;
+  }
+  model_->SetSites(sites_);
+  // A search's result stays until the whole history is asked for.
+  if (!model_->ShowsFound())
+    ShowWholeHistory();
+}
+
 void HistoryWindow::ShowWholeHistory() {
   found_current_ = false;
+  if (names_.empty()) {
+    // Every site, as the book holds them now (also those added since).
+    try {
+      sites_ = book_.Sites();
+      model_->SetSites(sites_);
+    } catch (const ErrorReport& error) {
+      dialogs_.Error(error.Text());
+    }
+  }
   model_->ShowHistories();
   whole_->setEnabled(false);
   tabs_->setCurrentIndex(kHistoryTab);
@@ -284,9 +309,20 @@ StatisticsWindow* HistoryWindow::ShowStatistics() {
   window->SetSourceName(names_.size() == 1 ? journex::ToCp1251(names_.front()) : Ru("все объекты"));
   // Per site, from the rows shown.
   window->AddSiteView([this](const DayPeriod& period) {
+    // Every site of the window has its bar, one with no events shown too.
     std::vector<std::pair<QString, KindCounts>> bars;
+    std::map<std::string, std::size_t> bar_of_name;
+    const auto bar = [&bars, &bar_of_name](const std::string& name) {
+      const auto [at, added] = bar_of_name.emplace(name, bars.size());
+      if (added)
+        bars.emplace_back(QString::fromStdString(name), KindCounts{});
+      return at->second;
+    };
+    for (const Site& site : sites_)
+      bar(site.fields.name);
+    std::vector<std::size_t> bar_of_found;
     for (const std::string& name : found_.sites)
-      bars.emplace_back(QString::fromStdString(name), KindCounts{});
+      bar_of_found.push_back(bar(name));
     const JournalTable& table = found_.table;
     if (!ReportTableHasEvents(table))
       return bars;
@@ -295,7 +331,7 @@ StatisticsWindow* HistoryWindow::ShowStatistics() {
       const std::optional<CalendarDate> day = DayOfDateCell(table.Cell(kDateColumn, r));
       if (!day || key(*day) < key(period.from) || key(*day) > key(period.to))
         continue;
-      ++bars[found_.site_of[static_cast<std::size_t>(r - 1)]]
+      ++bars[bar_of_found[found_.site_of[static_cast<std::size_t>(r - 1)]]]
             .second[static_cast<std::size_t>(KindOfEvent(table.Cell(kEventColumn, r)))];
     }
     return bars;

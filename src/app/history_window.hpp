@@ -52,6 +52,9 @@ class HistoryWindow final : public QDialog {
   void ShowFrom(SiteId site, LinePosition position, long long rows);
 
   void ShowWholeHistory();
+  // Sites were added, renamed or removed: a window of every site shows
+  // them as they are now.
+  void SitesChanged();
   void RunSearch();
   void ExportCsv();
   void SavePdf();

@@ -996,7 +996,12 @@ void MainWindow::ShowSites() {
   for (int i = 0; i < port_list_->count(); ++i)
     ports.push_back(port_list_->itemText(i));
   sites_window_ = new SitesWindow(*book, session_, dialogs_, ports, this);
-  connect(sites_window_, &SitesWindow::SitesChanged, this, [this] { FillSiteList(); });
+  connect(sites_window_, &SitesWindow::SitesChanged, this, [this] {
+    FillSiteList();
+    for (QPointer<HistoryWindow>& window : histories_)
+      if (window)
+        window->SitesChanged();
+  });
   connect(sites_window_, &SitesWindow::HistoryRequested, this,
           [this](const std::vector<std::string>& sites) { OpenHistory(sites); });
   sites_window_->show();

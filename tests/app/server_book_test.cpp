@@ -211,7 +211,13 @@ TEST_F(ServerWindow, APasswordTypedIsUsedAndKeptNowhere) {
   // A database whose name needs quoting in SQL and escaping in a URI.
   const std::string database = journex::test::UniqueServerName("журнал '№ ");
   ServerSql("CREATE DATABASE \"" + database + "\"");
+  // The user's program settings, of a program of the test's own (without
+  // a name, Windows' registry keeps nothing).
   QStandardPaths::setTestModeEnabled(true);
+  const QString organization = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("journex-test"));
+  QCoreApplication::setApplicationName(QStringLiteral("server-book-test"));
   QSettings().setValue(QStringLiteral("sites/book"),
                        QString::fromStdString(Utf8FromPath(local.path() / "прежняя.db")));
   // libpq finds no password: the server's question comes to the window.
@@ -251,6 +257,10 @@ TEST_F(ServerWindow, APasswordTypedIsUsedAndKeptNowhere) {
   settings.sync();
   EXPECT_EQ(settings.value(QStringLiteral("sites/book")).toString().toStdString(),
             ServerUri(fields));
+  for (const QString& key : settings.allKeys())
+    EXPECT_FALSE(settings.value(key).toString().contains(QString::fromStdString(password)))
+        << Utf8(key);
+  // (On Windows the settings are in the registry, not a file.)
   std::vector<fs::path> written = {PathFromQString(settings.fileName())};
   for (const fs::path& folder : {settings_dir.path(), local.path(), dir.path()})
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -259,6 +269,8 @@ TEST_F(ServerWindow, APasswordTypedIsUsedAndKeptNowhere) {
   for (const fs::path& file : written)
     EXPECT_FALSE(FileHolds(file, password)) << file;
   settings.remove(QStringLiteral("sites/book"));
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(application);
   QStandardPaths::setTestModeEnabled(false);
   ServerSql("DROP DATABASE \"" + database + "\"");
 }

@@ -481,5 +481,53 @@ TEST_F(Sites, HistoriesSearchesAndTheArchiveOfASite) {
         << name;
 }
 
+// The window of every site keeps up with the book: a site added in the
+// sites window while it is open is shown, and the statistics by site give
+// every site its bar, one without events too.
+TEST_F(Sites, TheWindowOfEverySiteTakesNewSitesAndCountsEmptyOnes) {
+  AddSite("Север", "");
+  {
+    std::string text = "2\r\n";
+    for (const char* time : {"10:00:00", "11:00:00"})
+      text += Ru("07.04.13R") + time + Ru("RТревогаRраздел №1 Rпо коду №1RR") + "\r\n";
+    std::ofstream out(dir / "север.mes", std::ios::binary);
+    out << text;
+  }
+  window().ChooseSite("Север");
+  dialogs->file_sets.push_back({dir / "север.mes"});
+  dialogs->answers = {true};
+  Find<QAction>("ImportSite")->trigger();
+  Settle();
+  HistoryWindow* all = window().OpenHistory({});
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->Model()->Rows(), 2);
+  EXPECT_EQ(all->Model()->columnCount(), kColumns);  // one site: no site column
+
+  SitesWindow* sites = OpenSites();
+  ASSERT_NE(sites, nullptr);
+  sites->SetEditor([](SiteFields& fields) {
+    fields.name = "Пустой";
+    return true;
+  });
+  sites->AddSite();
+  Settle();
+  EXPECT_EQ(all->Model()->columnCount(), kColumns + 1);
+  EXPECT_EQ(Utf8(all->StatusText()), "Событий в истории: 2");
+  // The search across every site reaches the new one (no events: no rows).
+  all->RunSearch();
+  EXPECT_EQ(all->Model()->Rows(), 2);
+
+  StatisticsWindow* statistics = all->ShowStatistics();
+  ASSERT_NE(statistics, nullptr);
+  auto* view = statistics->findChild<QComboBox*>("StatisticsView");
+  view->setCurrentIndex(StatisticsWindow::kBySite);
+  Settle();
+  std::vector<std::string> bars;
+  for (const auto& bar : statistics->Chart()->Bars())
+    bars.push_back(Utf8(bar.label));
+  EXPECT_EQ(bars, (std::vector<std::string>{"Пустой", "Север"}));
+  statistics->close();
+}
+
 }  // namespace
 }  // namespace journex::app::test
