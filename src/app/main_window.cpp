@@ -752,6 +752,12 @@ bool MainWindow::UseBook(const std::filesystem::path& path) {
 }
 
 void MainWindow::UseOpenedBook(const std::string& location, std::unique_ptr<SiteBook> book) {
+  if (opening_ != nullptr) {
+    // A book chosen meanwhile wins over the connection still being made.
+    disconnect(opening_, nullptr, this, nullptr);
+    opening_->deleteLater();
+    opening_ = nullptr;
+  }
   CloseSiteWindows();
   book_ = std::move(book);
   book_location_ = location;

@@ -315,6 +315,26 @@ TEST_F(ServerWindow, AServerThatNeverAnswersLeavesTheWindowGoingAndTheLocalBookO
   EXPECT_NE(window_->Sites(), nullptr);
   EXPECT_TRUE(fs::exists(local.path() / "местная.db"));
 }
+
+TEST_F(ServerWindow, AFileChosenWhileConnectingWinsOverTheServer) {
+  journex::test::TcpFarEnd silent;
+  Start("postgresql://nobody@127.0.0.1:" + std::to_string(silent.port()) +
+        "/journex?connect_timeout=2&sslmode=disable");
+  ASSERT_TRUE(window_->ConnectingToServer());
+  const fs::path chosen = dir.path() / "другая.db";
+  dialogs->files.push_back(chosen);
+  WhenModalShown([](QWidget* modal) {
+    modal->findChild<QPushButton*>(QStringLiteral("NewSiteBook"))->click();
+  });
+  window_->findChild<QAction*>(QStringLiteral("SiteBookItem"))->trigger();
+  EXPECT_EQ(window_->BookPath(), chosen);
+  EXPECT_FALSE(window_->ConnectingToServer());
+  // The server's time runs out later, and nothing more is said or changed.
+  QTest::qWait(2500);
+  EXPECT_EQ(window_->BookPath(), chosen);
+  EXPECT_TRUE(dialogs->Logged("ask").empty());
+  EXPECT_TRUE(dialogs->Logged("error").empty());
+}
 #endif
 
 }  // namespace
