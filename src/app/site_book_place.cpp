@@ -1,5 +1,6 @@
 #include "site_book_place.hpp"
 
+#include <QByteArray>
 #include <QSettings>
 
 #include "base/platform.hpp"
@@ -14,53 +15,14 @@ constexpr const char* kBookKey = "sites/book";
 constexpr std::string_view kScheme = "postgresql://";
 constexpr std::string_view kShortScheme = "postgres://";
 
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
+// Every byte but letters, digits and "-._~" as %XX.
 std::string PercentEncoded(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (Unreserved(c)) {
-      encoded.push_back(ch);
-    } else {
-      encoded.push_back('%');
-      encoded.push_back(kDigits[c >> 4]);
-      encoded.push_back(kDigits[c & 0x0F]);
-    }
-  }
-  return encoded;
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toPercentEncoding().toStdString();
 }
 
-std::optional<std::string> PercentDecoded(std::string_view text) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    return -1;
-  };
-  std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      decoded.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size())
-      return std::nullopt;
-    const int high = digit(text[i + 1]);
-    const int low = digit(text[i + 2]);
-    if (high < 0 || low < 0)
-      return std::nullopt;
-    decoded.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
-  return decoded;
+std::string PercentDecoded(std::string_view text) {
+  return QByteArray::fromPercentEncoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())))
+      .toStdString();
 }
 
 }  // namespace
@@ -134,15 +96,10 @@ std::optional<ServerFields> ServerFieldsOf(const std::string& location) {
   if (host.find(',') != std::string_view::npos)
     return std::nullopt;
   ServerFields fields;
-  const auto decoded = {PercentDecoded(host), PercentDecoded(port), PercentDecoded(database),
-                        PercentDecoded(user)};
-  std::string* parts[] = {&fields.host, &fields.port, &fields.database, &fields.user};
-  std::size_t i = 0;
-  for (const std::optional<std::string>& part : decoded) {
-    if (!part)
-      return std::nullopt;
-    *parts[i++] = *part;
-  }
+  fields.host = PercentDecoded(host);
+  fields.port = PercentDecoded(port);
+  fields.database = PercentDecoded(database);
+  fields.user = PercentDecoded(user);
   return fields;
 }
 
