@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
       statistics->close();
     }
   }
+  SaveModal(QStringLiteral("site-book.png"), [&] { window.ShowBookChoice(); });
   std::filesystem::remove_all(book_dir);
   return 0;
 }
