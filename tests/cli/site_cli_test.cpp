@@ -302,6 +302,84 @@ TEST_P(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
   std::printf("killed before the end: %d, after it: %d\n", before, after);
 }
 
+TEST_P(SiteCli, ASyncKilledAtAnyInstantLeavesTheBookAsBeforeOrAfter) {
+  journalgen::ArchiveShape shape;
+  shape.events = 30000;
+  std::vector<std::string> history;
+  journalgen::GenerateArchiveLines(shape,
+                                   [&](std::string_view line) { history.emplace_back(line); });
+  const fs::path journal = dir() / "journal.mes";
+  journalgen::WriteContinuingJournal(shape, 968, 400, journal);
+  // A book whose site holds the history, as one read made it.
+  const auto fresh = [&] {
+    auto place = NewPlace();
+    const auto book = place->Open();
+    SiteFields f;
+    f.name = "S";
+    const SiteId site = book->AddSite(f);
+    NewRead read;
+    read.journal = "archive";
+    read.outcome = ReadOutcome::kFirstHistory;
+    HistoryChange change;
+    change.kind = HistoryChange::kAll;
+    change.count = history.size();
+    change.line_at = [&](std::size_t i) { return std::string_view(history[i]); };
+    const std::int64_t revision = book->ReadHistory(site)->Revision();
+    EXPECT_TRUE(book->Store(site, revision, &read, change));
+    return place;
+  };
+  struct State {
+    std::size_t reads = 0;
+    std::vector<std::string> lines;
+  };
+  const auto state_of = [](test::BookPlace& place) {
+    const auto book = place.Open();
+    const SiteId site = book->FindSite("S")->id;
+    State state;
+    state.reads = book->Reads(site).size();
+    book->StreamLines(site, [&](const HistoryLine& line) { state.lines.push_back(line.line); });
+    return state;
+  };
+  const auto sync = [&](test::BookPlace& place) {
+    return std::make_unique<test::Process>(
+        std::vector<std::string>{JOURNEX_CLI, "sync", journal.string(), "--site", "S", "--db",
+                                 place.Location(), "--yes"},
+        dir() / "sync.txt");
+  };
+  // What a whole sync makes of it, and how long it takes.
+  auto place = fresh();
+  const State before = state_of(*place);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(sync(*place)->Wait(), 0) << test::FileText(dir() / "sync.txt");
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  const State after = state_of(*place);
+  ASSERT_EQ(after.reads, before.reads + 1);
+  ASSERT_NE(after.lines, before.lines);
+  std::mt19937 random(11);
+  int kept_before = 0, kept_after = 0;
+  for (int round = 0; round < 10; ++round) {
+    place = fresh();
+    const auto killed = sync(*place);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(random() % static_cast<unsigned>(took * 3 / 2 + 1)));
+    killed->Signal(SIGKILL);
+    killed->Wait();
+    const State now = state_of(*place);
+    if (now.reads == before.reads) {
+      EXPECT_TRUE(now.lines == before.lines) << "round " << round;
+      ++kept_before;
+    } else {
+      EXPECT_EQ(now.reads, after.reads) << "round " << round;
+      EXPECT_TRUE(now.lines == after.lines) << "round " << round;
+      ++kept_after;
+    }
+  }
+  std::printf("a sync of %lld us killed before the end: %d, after it: %d\n",
+              static_cast<long long>(took), kept_before, kept_after);
+}
+
 TEST_P(SiteCli, FiveSyncsIntoOneSiteAtOnceStoreEveryReadInSomeOrder) {
   const fs::path first = Write("first.mes", Days(1, 5));
   const std::vector<fs::path> journals = {
