@@ -181,6 +181,23 @@ TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
   EXPECT_NE(csv.find("\r\nB;3;04.01.2007;08:00:00;"), std::string::npos) << csv;
   EXPECT_EQ(Cli({"history", "--site", "C", "-o", "c.csv"}).status, 3);
 
+  // One type within days: the period option joins by OR, --within narrows.
+  ASSERT_EQ(Cli({"history", "--events", "online", "--within", "03.01.2007-04.01.2007", "-o",
+                 "within.mes"})
+                .status,
+            0);
+  EXPECT_EQ(test::FileText(dir() / "within.mes"),
+            test::TextOfLines(FileLines({Day(3), Day(3), Day(4)})));
+  const test::ProgramResult counted =
+      Cli({"history", "--events", "online", "--within", "03.01.2007-04.01.2007", "--count"});
+  EXPECT_EQ(counted.status, 0);
+  EXPECT_EQ(counted.output, "A: 1\nB: 2\nВсего найдено событий: 3\n");
+  EXPECT_EQ(Cli({"history", "--within", "01.01.2007-01.01.2007", "--count"}).output,
+            "A: 1\nВсего найдено событий: 1\n");
+  EXPECT_EQ(Cli({"history", "--within", "2007-01-01", "--count"}).status, 2);
+  EXPECT_EQ(Cli({"history", "--events", "online"}).status, 2);
+  EXPECT_EQ(Cli({"history", "--count", "-o", "x.mes"}).status, 2);
+
   const test::ProgramResult stats = Cli({"stats", "--all", "--by", "kind", "--csv"});
   EXPECT_EQ(stats.status, 0);
   // The program's one CSV form, with the site as a first column.
