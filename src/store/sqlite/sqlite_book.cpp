@@ -165,6 +165,7 @@ class Statement {
                 : std::string();
   }
   bool IsNull(int column) { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  sqlite3_stmt* Raw() const { return stmt_; }
   int ErrorCode() const { return sqlite3_extended_errcode(db_); }
 
  private:
@@ -537,22 +538,48 @@ class SqliteBook final : public SiteBook {
       lines.Bind(at++, type);
     if (which.within)
       lines.Bind(at, which.within_from).Bind(at + 1, which.within_to);
-    std::unordered_map<SiteId, std::vector<HistoryLine>> of_site;
-    for (const SiteId site : chosen)
-      of_site.try_emplace(site);
+    // Each chosen site's place in the order (its first, if given twice).
+    std::unordered_map<SiteId, std::size_t> rank_of;
+    rank_of.reserve(chosen.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      rank_of.try_emplace(chosen[i], i);
+    struct Found {
+      std::size_t rank;
+      LinePosition position;
+      int kind;
+      std::size_t start;  // the line in `pool`
+      std::size_t size;
+    };
+    std::vector<Found> found;
+    std::string pool;
     while (lines.Step()) {
-      const auto found = of_site.find(lines.Int(0));
-      if (found != of_site.end())
-        found->second.push_back({lines.Int(1), lines.Text(2), static_cast<int>(lines.Int(3))});
+      const auto rank = rank_of.find(lines.Int(0));
+      if (rank == rank_of.end())
+        continue;
+      const void* data = sqlite3_column_blob(lines.Raw(), 2);
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(lines.Raw(), 2));
+      found.push_back({rank->second, lines.Int(1), static_cast<int>(lines.Int(3)), pool.size(), size});
+      if (size != 0)
+        pool.append(static_cast<const char*>(data), size);
     }
-    for (auto& [site, found] : of_site) {
-      std::sort(found.begin(), found.end(), [](const HistoryLine& x, const HistoryLine& y) {
-        return x.position < y.position;
-      });
-    }
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+      return x.rank != y.rank ? x.rank < y.rank : x.position < y.position;
+    });
+    // Where each rank's lines begin in `found`.
+    std::vector<std::size_t> first(chosen.size() + 1, found.size());
+    for (std::size_t i = found.size(); i-- > 0;)
+      first[found[i].rank] = i;
+    for (std::size_t r = chosen.size(); r-- > 0;)
+      first[r] = std::min(first[r], first[r + 1]);
+    HistoryLine line;
     for (const SiteId site : chosen) {
-      for (const HistoryLine& line : of_site[site])
+      const std::size_t rank = rank_of[site];
+      for (std::size_t i = first[rank]; i < first[rank + 1]; ++i) {
+        line.position = found[i].position;
+        line.line.assign(pool, found[i].start, found[i].size);
+        line.event_type = found[i].kind;
         each(site, line);
+      }
     }
   }
 
