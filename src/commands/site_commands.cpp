@@ -607,7 +607,11 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
     }
     if (ids.empty())
       return Outcome::kDone;
-    const SearchCandidates which = CandidatesOf(criteria, within);
+    SearchCandidates which = CandidatesOf(criteria, within);
+    // A count needs no text of a line its type alone decides.
+    const bool by_types_alone = criteria && criteria->by_event && !criteria->by_system &&
+                                !criteria->by_zone && !criteria->by_date && !criteria->by_kind;
+    which.typed_text = !(counts_only && by_types_alone);
     // A line of the chosen days, by its own date cell, as the book keeps it.
     const auto in_days = [&](std::string_view line) {
       if (!which.within)
@@ -619,8 +623,8 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
     // searches find far less than a whole archive).
     std::string text;
     std::size_t count = 0;
-    const auto add = [&](SiteId site, bool& named, std::string_view line) {
-      if (!in_days(line))
+    const auto add = [&](SiteId site, bool& named, std::string_view line, bool dated = false) {
+      if (!dated && !in_days(line))
         return;
       if (!named) {
         found.sites.push_back(name_of[site]);
@@ -676,9 +680,7 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
       // cells come from the lines before it has its whole history decided
       // instead.
       // A criterion of event types alone admits a line of one chosen type
-      // (as kept) without more ado.
-      const bool by_types_alone = criteria->by_event && !criteria->by_system &&
-                                  !criteria->by_zone && !criteria->by_date && !criteria->by_kind;
+      // (as kept) without more ado. The candidates are of the chosen days.
       const auto certain = [&](const HistoryLine& line) {
         return by_types_alone && line.event_type && *line.event_type >= 0 &&
                *line.event_type < kEventTypeCount &&
@@ -699,7 +701,9 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
         if (runs.empty() || runs.back().site != site)
           runs.push_back({site, at.size(), 0, true});
         Run& run = runs.back();
-        run.own_cells = run.own_cells && HoldsItsCells(line.line);
+        // A line of one type (or none) as kept holds its six cells.
+        const bool typed = line.event_type && *line.event_type != kSeveralEventTypes;
+        run.own_cells = run.own_cells && (typed || HoldsItsCells(line.line));
         if (!run.own_cells)
           return;
         at.emplace_back(pool.size(), line.line.size());
@@ -736,9 +740,9 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
         }
         for (std::size_t i = run.first; i < run.first + run.count; ++i) {
           if (admitted[i])
-            add(run.site, named, lines[i]);
+            add(run.site, named, lines[i], true);
           else if (RowAdmitted(table, row++, used))
-            add(run.site, named, lines[i]);
+            add(run.site, named, lines[i], true);
         }
       }
     }

@@ -132,6 +132,9 @@ struct SearchCandidates {
   bool within = false;
   std::int32_t within_from = 0;
   std::int32_t within_to = 0;
+  // False: a line of one type (not of several) may come with an empty
+  // text, where its type is all that is needed (a count).
+  bool typed_text = true;
 };
 
 // A consistent view of one site's history as it was when the view was

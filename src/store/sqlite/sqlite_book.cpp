@@ -521,9 +521,10 @@ class SqliteBook final : public SiteBook {
   // site in the order chosen, and by position.
   void StreamTypesAtOnce(const std::vector<SiteId>& chosen, const SearchCandidates& which,
                          const std::function<void(SiteId, const HistoryLine&)>& each) {
-    std::string sql =
-        "SELECT site_id, position, line, kind FROM history INDEXED BY history_kind_days "
-        "WHERE kind IN (?1";
+    // The texts only of lines of several types, when a count needs no more.
+    std::string sql = which.typed_text ? "SELECT site_id, position, line, kind"
+                                       : "SELECT site_id, position, iif(kind = ?1, line, x''), kind";
+    sql += " FROM history INDEXED BY history_kind_days WHERE kind IN (?1";
     int next = 2;
     for (std::size_t i = 0; i < which.event_types.size(); ++i)
       sql += ", ?" + std::to_string(next++);
