@@ -598,6 +598,9 @@ TEST_P(SiteSync, SearchesAndCountsAcrossSites) {
   ASSERT_EQ(commands.Search({}, armed, found, rest_of_march), Outcome::kDone);
   EXPECT_TRUE(IsEmptySearchResult(found.table));
   EXPECT_TRUE(found.sites.empty());
+  ASSERT_EQ(commands.Search({}, armed, found, first_of_march, true), Outcome::kDone);
+  EXPECT_EQ(found.sites, std::vector<std::string>{SiteRun::kSite});
+  EXPECT_EQ(found.site_of, (std::vector<std::size_t>{0, 0}));
   // Without criteria, every event of those days.
   ASSERT_EQ(commands.Search({}, std::nullopt, found, rest_of_march), Outcome::kDone);
   ASSERT_EQ(found.table.RowCount(), 3);
