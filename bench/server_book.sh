@@ -83,6 +83,7 @@ CREATE TABLE plain.history (site_id bigint NOT NULL, position bigint NOT NULL,
 CREATE INDEX history_lines ON plain.history (site_id, line);
 CREATE INDEX history_kinds ON plain.history (site_id, kind);
 CREATE INDEX history_days ON plain.history (site_id, day);
+CREATE INDEX history_kind_days ON plain.history (kind, day, site_id, position) INCLUDE (line);
 SQL
 
 echo "== import: journex-cli site import against psql \\copy"

@@ -8,8 +8,14 @@
 #            million-event site, against the file-based journex-cli sync of
 #            the same journal with the same history as an archive file;
 #   search   journex-cli history over 1 000 sites of 1 000 events each for
-#            one event kind, against grep -c of the same event text over the
-#            1 000 sites' exported archive files;
+#            one event kind in one month (--within), written as a file and
+#            counted (--count), and for that kind over all days, against
+#            grep -c of the same event text over the 1 000 sites' exported
+#            archive files (grep cannot choose a month: the baseline as
+#            asked). grep runs in the files' own locale, ru_RU.CP1251 (made
+#            here with localedef into the bench's folder, nothing of the
+#            system changed), or in C (bytes) where that cannot be made; the
+#            C locale's figure is shown as well;
 # and the peak memory of each (its maximum resident set) against the
 # imported file's size.
 #
@@ -17,7 +23,8 @@
 #   bench/site_book.sh --build-dir build --runs 5
 #   bench/site_book.sh --events 100000 --sites 100   # smaller, quicker
 #
-# Needs hyperfine, GNU time and the sqlite3 shell (scripts/setup.sh).
+# Needs hyperfine, GNU time, the sqlite3 shell and localedef with the
+# system's locale sources (package locales; scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +62,7 @@ cd "$work"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== files"
 "$gen" --events "$events" --days 360 -o archive.mes --journal journal.mes --journal-events 968 \
   --overlap 400 >/dev/null
@@ -101,6 +109,7 @@ CREATE TABLE history (site_id INTEGER NOT NULL, position INTEGER NOT NULL, day I
 CREATE INDEX history_lines ON history (site_id, line);
 CREATE INDEX history_kinds ON history (site_id, kind, position, line);
 CREATE INDEX history_days ON history (site_id, day);
+CREATE INDEX history_kind_days ON history (kind, day, site_id, position, line);
 .mode tabs
 .import rows.tsv history
 EOF
@@ -162,17 +171,42 @@ done
 cmp Archive_Journex-KUZ.mes exported/1/Archive_Journex-KUZ.mes
 # The detail cell of an alarm, as the file holds it (Windows-1251).
 printf 'RТревога:R' | iconv -f UTF-8 -t CP1251 >alarm.txt
-hyperfine -N --runs "$runs" --export-json search.json \
-  "$cli history --events alarm -o found.mes --db sites.db" \
-  "grep -c -r -F -f alarm.txt --include=Archive_Journex-KUZ.mes exported" >search.txt
+# One month of the generated days (15.06.2023 to 07.06.2024).
+month=01.03.2024-31.03.2024
+# grep as a user runs it on these files: in their own single-byte locale.
+grep_locale=C
+mkdir -p "$work/locale"
+if localedef -i ru_RU -f CP1251 "$work/locale/ru_RU.CP1251" >/dev/null 2>&1 &&
+  LOCPATH="$work/locale" LC_ALL=ru_RU.CP1251 locale charmap 2>/dev/null | grep -qx CP1251; then
+  grep_locale=ru_RU.CP1251
+fi
+grep_c="grep -c -r -F -f alarm.txt --include=Archive_Journex-KUZ.mes exported"
+search_runs=$((runs * 10))
+# Every command of the run in the same environment: the grep locale's.
+LOCPATH="$work/locale" LC_ALL="$grep_locale" hyperfine -N --warmup 3 --runs "$search_runs" \
+  --export-json search.json \
+  "$cli history --events alarm --within $month -o found.mes --db sites.db" \
+  "$cli history --events alarm --within $month --count --db sites.db" \
+  "$cli history --events alarm -o found_all.mes --db sites.db" \
+  "$grep_c" >search.txt
 cat search.txt
-search_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' search.json | sed -n 1p)
-search_grep=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' search.json | sed -n 2p)
-search_peak=$(peak_kb "$cli" history --events alarm -o found.mes --db sites.db)
-found=$(head -1 found.mes | tr -d '\r')
-grepped=$(grep -c -r -F -f alarm.txt --include=Archive_Journex-KUZ.mes exported |
-  awk -F: '{ n += $2 } END { print n }')
-echo "found $found events; grep counts $grepped lines"
+LC_ALL=C hyperfine -N --warmup 3 --runs "$search_runs" --export-json grep_c.json "$grep_c" >grep_c.txt
+cat grep_c.txt
+mean_of() { awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' "$1" | sed -n "$2"p; }
+search_month=$(mean_of search.json 1)
+search_count=$(mean_of search.json 2)
+search_all=$(mean_of search.json 3)
+search_grep=$(mean_of search.json 4)
+grep_bytes=$(mean_of grep_c.json 1)
+search_peak=$(peak_kb "$cli" history --events alarm --within "$month" -o found.mes --db sites.db)
+search_all_peak=$(peak_kb "$cli" history --events alarm -o found_all.mes --db sites.db)
+found_month=$(head -1 found.mes | tr -d '\r')
+counted=$("$cli" history --events alarm --within "$month" --count --db sites.db | tail -1 |
+  awk '{ print $NF }')
+found=$(head -1 found_all.mes | tr -d '\r')
+grepped=$(LOCPATH="$work/locale" LC_ALL="$grep_locale" $grep_c | awk -F: '{ n += $2 } END { print n }')
+echo "found $found_month events in $month (counted $counted), $found over all days;" \
+  "grep counts $grepped lines (grep's locale: $grep_locale)"
 
 echo
 echo "== figures"
@@ -181,8 +215,14 @@ printf '%-58s %8.3fs %8.3fs %7s %s\n' "import $events events / sqlite3 .import" 
   "$import_book" "$import_shell" "$(ratio "$import_book" "$import_shell")" "<= 1.5"
 printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site / file-based sync" \
   "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
-printf '%-58s %8.3fs %8.3fs %7s %s\n' "search $sites x $per_site for one kind / grep -c" \
-  "$search_book" "$search_grep" "$(ratio "$search_book" "$search_grep")" "<= 0.1"
+printf '%-58s %8.4fs %8.4fs %7s %s\n' "search $sites x $per_site, one kind, one month (file) / grep -c" \
+  "$search_month" "$search_grep" "$(ratio "$search_month" "$search_grep")" "<= 0.1"
+printf '%-58s %8.4fs %8.4fs %7s %s\n' "the same, --count / grep -c" \
+  "$search_count" "$search_grep" "$(ratio "$search_count" "$search_grep")" "<= 0.1"
+printf '%-58s %8.4fs %8.4fs %7s\n' "the kind over all days (file) / grep -c" \
+  "$search_all" "$search_grep" "$(ratio "$search_all" "$search_grep")"
+printf '%-58s %8s %8.4fs\n' "grep -c in the C locale (bytes), for comparison" "" "$grep_bytes"
+echo "grep's locale: $grep_locale; load average before the run: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 printf '%-40s %8s KiB %6s x the file (%s KiB)\n' "peak memory: import" "$import_peak" \
   "$(ratio "$import_peak" "$size_kb")" "$size_kb"
@@ -190,5 +230,7 @@ printf '%-40s %8s KiB %6s x\n' "peak memory: sync into the site" "$sync_peak" \
   "$(ratio "$sync_peak" "$size_kb")"
 printf '%-40s %8s KiB %6s x\n' "peak memory: file-based sync" "$file_sync_peak" \
   "$(ratio "$file_sync_peak" "$size_kb")"
-printf '%-40s %8s KiB %6s x\n' "peak memory: search" "$search_peak" \
+printf '%-40s %8s KiB %6s x\n' "peak memory: search, one month" "$search_peak" \
   "$(ratio "$search_peak" "$size_kb")"
+printf '%-40s %8s KiB %6s x\n' "peak memory: search, all days" "$search_all_peak" \
+  "$(ratio "$search_all_peak" "$size_kb")"

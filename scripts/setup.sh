@@ -23,8 +23,9 @@ packages=(
   ser2net
   # the PDF report's test reads it back with pdftotext
   poppler-utils
-  # the large-archive benchmark
-  hyperfine time
+  # the large-archive benchmark; the site book's benchmark runs grep in the
+  # files' own locale, made with localedef from these sources
+  hyperfine time locales
   # the package and its test: CPack's Debian generator (dpkg-dev, and file to
   # find the programs whose libraries it works out), icons, desktop and
   # AppStream checks, manual pages

@@ -49,10 +49,10 @@ std::pair<std::string_view, std::string_view> Range(std::string_view text, std::
 }
 
 // "DD.MM.YYYY", years as the window's lists offer them.
-CalendarDate ReadPeriodDate(std::string_view text) {
+CalendarDate ReadPeriodDate(std::string_view text, std::string_view option = "--period") {
   if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
-    throw UsageError("--period: дата записывается как ДД.ММ.ГГГГ, а не \"" + std::string(text) +
-                     "\"");
+    throw UsageError(std::string(option) + ": дата записывается как ДД.ММ.ГГГГ, а не \"" +
+                     std::string(text) + "\"");
   }
   CalendarDate date;
   date.day = InRange(Number(text.substr(0, 2), "день"), 1, 31, "день");
@@ -62,6 +62,12 @@ CalendarDate ReadPeriodDate(std::string_view text) {
 }
 
 }  // namespace
+
+std::pair<CalendarDate, CalendarDate> PeriodOf(std::string_view text, std::string_view option) {
+  if (text.size() != 21 || text[10] != '-')
+    throw UsageError(std::string(option) + " записывается как ДД.ММ.ГГГГ-ДД.ММ.ГГГГ");
+  return {ReadPeriodDate(text.substr(0, 10), option), ReadPeriodDate(text.substr(11), option)};
+}
 
 FilterCriteria CriteriaOf(const SelectionOptions& o) {
   FilterCriteria c;
@@ -90,11 +96,9 @@ FilterCriteria CriteriaOf(const SelectionOptions& o) {
   }
   if (!o.period.empty()) {
     c.by_date = true;
-    if (o.period.size() != 21 || o.period[10] != '-')
-      throw UsageError("--period записывается как ДД.ММ.ГГГГ-ДД.ММ.ГГГГ");
-    const std::string_view period = o.period;
-    c.period_from = ReadPeriodDate(period.substr(0, 10));
-    c.period_to = ReadPeriodDate(period.substr(11));
+    const std::pair<CalendarDate, CalendarDate> period = PeriodOf(o.period, "--period");
+    c.period_from = period.first;
+    c.period_to = period.second;
   }
   for (const std::string& name : o.events) {
     std::size_t i = 0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "filter/filter_criteria.hpp"
@@ -40,6 +42,9 @@ std::vector<std::string> SelectionArguments(const SelectionOptions& options);
 // (UTF-8).
 std::string EventsHelp();
 std::string KindsHelp();
+
+// "ДД.ММ.ГГГГ-ДД.ММ.ГГГГ" given to `option`; UsageError naming it otherwise.
+std::pair<CalendarDate, CalendarDate> PeriodOf(std::string_view text, std::string_view option);
 
 // The criteria of the options; UsageError for a value out of range.
 FilterCriteria CriteriaOf(const SelectionOptions& options);

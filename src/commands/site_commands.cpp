@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/archive_output.hpp"
@@ -528,14 +529,15 @@ JournalTable SiteCommands::HistoryTable(SiteId site) {
 namespace {
 
 // A list of lines as the table a journal file of them makes.
-JournalTable TableOfLines(const std::vector<std::string>& lines) {
+template <typename Line>
+JournalTable TableOfLines(const std::vector<Line>& lines) {
   JournalTable table;
   if (lines.empty())
     return table;
   auto text = std::make_shared<LargeText>();
   text->append(Decimal(static_cast<long long>(lines.size())));
   text->append("\r\n");
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     text->append(line);
     text->append("\r\n");
   }
@@ -553,8 +555,18 @@ bool HoldsItsCells(std::string_view line) {
 // Which stored lines a search with the criteria may admit: by event type
 // and by day the book can tell; sources and partitions only by reading
 // every line.
-SearchCandidates CandidatesOf(const std::optional<FilterCriteria>& criteria) {
+std::int32_t DayNumber(const CalendarDate& d) {
+  return static_cast<std::int32_t>(d.year * 10000 + d.month * 100 + d.day);
+}
+
+SearchCandidates CandidatesOf(const std::optional<FilterCriteria>& criteria,
+                              const std::optional<SiteCommands::Days>& within) {
   SearchCandidates which;
+  if (within) {
+    which.within = true;
+    which.within_from = DayNumber(within->from);
+    which.within_to = DayNumber(within->to);
+  }
   if (!criteria || criteria->by_system || criteria->by_zone)
     return which;
   which.every_line = false;
@@ -566,12 +578,9 @@ SearchCandidates CandidatesOf(const std::optional<FilterCriteria>& criteria) {
   if (criteria->by_date) {
     FilterCriteria normal = *criteria;
     NormalisePeriod(normal);
-    const auto number = [](const CalendarDate& d) {
-      return static_cast<std::int32_t>(d.year * 10000 + d.month * 100 + d.day);
-    };
     which.by_day = true;
-    which.from_day = number(normal.period_from);
-    which.to_day = number(normal.period_to);
+    which.from_day = DayNumber(normal.period_from);
+    which.to_day = DayNumber(normal.period_to);
   }
   return which;
 }
@@ -579,35 +588,60 @@ SearchCandidates CandidatesOf(const std::optional<FilterCriteria>& criteria) {
 }  // namespace
 
 Outcome SiteCommands::Search(const std::vector<std::string>& names,
-                             const std::optional<FilterCriteria>& criteria, Found& found) {
+                             const std::optional<FilterCriteria>& criteria, Found& found,
+                             const std::optional<Days>& within, bool counts_only) {
   return Guarded([&] {
     found = Found{};
     std::vector<SiteId> ids;
-    std::map<SiteId, std::string> name_of;
-    for (const Site& site : NamedSites(names)) {
-      ids.push_back(site.id);
-      name_of[site.id] = site.fields.name;
+    std::unordered_map<SiteId, std::string> name_of;
+    if (names.empty()) {
+      for (SiteBook::SiteName& site : book_.SiteNames()) {
+        ids.push_back(site.id);
+        name_of[site.id] = std::move(site.name);
+      }
+    } else {
+      for (const Site& site : NamedSites(names)) {
+        ids.push_back(site.id);
+        name_of[site.id] = site.fields.name;
+      }
     }
     if (ids.empty())
       return Outcome::kDone;
-    const SearchCandidates which = CandidatesOf(criteria);
-    auto text = std::make_shared<LargeText>();
+    SearchCandidates which = CandidatesOf(criteria, within);
+    // A count needs no text of a line its type alone decides.
+    const bool by_types_alone = criteria && criteria->by_event && !criteria->by_system &&
+                                !criteria->by_zone && !criteria->by_date && !criteria->by_kind;
+    which.typed_text = !(counts_only && by_types_alone);
+    // A line of the chosen days, by its own date cell, as the book keeps it.
+    const auto in_days = [&](std::string_view line) {
+      if (!which.within)
+        return true;
+      const std::int32_t day = EventDayNumber(line);
+      return day != 0 && which.within_from <= day && day <= which.within_to;
+    };
+    // The found lines as a journal file's lines (in ordinary memory: most
+    // searches find far less than a whole archive).
+    std::string text;
     std::size_t count = 0;
-    // One site's candidates at a time, decided as the filter decides.
-    std::vector<std::string> lines;
-    bool own_cells = true;
-    const auto decide = [&](SiteId site) {
+    const auto add = [&](SiteId site, bool& named, std::string_view line, bool dated = false) {
+      if (!dated && !in_days(line))
+        return;
+      if (!named) {
+        found.sites.push_back(name_of[site]);
+        named = true;
+      }
+      if (!counts_only) {
+        text.append(line);
+        text.append("\r\n");
+      }
+      found.site_of.push_back(found.sites.size() - 1);
+      ++count;
+    };
+    // A site's lines decided as the filter decides them, alone.
+    const auto decide_alone = [&](SiteId site, const std::vector<std::string>& lines) {
       if (lines.empty())
         return;
-      if (!own_cells) {
-        // A line whose cells come from the lines before it: the whole
-        // history is read instead.
-        lines.clear();
-        book_.StreamLines(site, [&](const HistoryLine& l) { lines.push_back(l.line); });
-      }
       const JournalTable history = TableOfLines(lines);
-      lines.clear();
-      own_cells = true;
       JournalTable report;
       const JournalTable* admitted = &history;
       if (criteria) {
@@ -617,24 +651,103 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
           return;
         admitted = &report;
       }
-      found.sites.push_back(name_of[site]);
-      for (int r = 1; r < admitted->RowCount(); ++r) {
-        text->append(admitted->EventLine(r));
-        text->append("\r\n");
-        found.site_of.push_back(found.sites.size() - 1);
-        ++count;
-      }
+      bool named = false;
+      for (int r = 1; r < admitted->RowCount(); ++r)
+        add(site, named, admitted->EventLine(r));
     };
-    SiteId current = 0;
-    book_.StreamCandidates(ids, which, [&](SiteId site, const HistoryLine& line) {
-      if (site != current) {
-        decide(current);
-        current = site;
+    const auto whole_history = [&](SiteId site) {
+      std::vector<std::string> lines;
+      book_.StreamLines(site, [&](const HistoryLine& l) { lines.push_back(l.line); });
+      return lines;
+    };
+    if (which.every_line) {
+      // Every line of each site, one site at a time.
+      std::vector<std::string> lines;
+      SiteId current = 0;
+      book_.StreamCandidates(ids, which, [&](SiteId site, const HistoryLine& line) {
+        if (site != current) {
+          decide_alone(current, lines);
+          lines.clear();
+          current = site;
+        }
+        lines.push_back(line.line);
+      });
+      decide_alone(current, lines);
+    } else {
+      // The candidates of every site, in turn. A line that holds its own
+      // cells is decided by them alone, so the candidates of all such
+      // sites are decided at once, as one table; a site with a line whose
+      // cells come from the lines before it has its whole history decided
+      // instead.
+      // A criterion of event types alone admits a line of one chosen type
+      // (as kept) without more ado. The candidates are of the chosen days.
+      const auto certain = [&](const HistoryLine& line) {
+        return by_types_alone && line.event_type && *line.event_type >= 0 &&
+               *line.event_type < kEventTypeCount &&
+               criteria->event[static_cast<std::size_t>(*line.event_type)];
+      };
+      struct Run {
+        SiteId site = 0;
+        std::size_t first = 0;  // its first line, each admitted or not yet decided
+        std::size_t count = 0;
+        bool own_cells = true;
+      };
+      std::vector<Run> runs;
+      std::string pool;  // the lines, one after another
+      std::vector<std::pair<std::size_t, std::size_t>> at;  // each line's start and size in `pool`
+      std::vector<bool> admitted;  // per line: by its type alone
+      std::vector<std::string_view> undecided;
+      book_.StreamCandidates(ids, which, [&](SiteId site, const HistoryLine& line) {
+        if (runs.empty() || runs.back().site != site)
+          runs.push_back({site, at.size(), 0, true});
+        Run& run = runs.back();
+        // A line of one type (or none) as kept holds its six cells.
+        const bool typed = line.event_type && *line.event_type != kSeveralEventTypes;
+        run.own_cells = run.own_cells && (typed || HoldsItsCells(line.line));
+        if (!run.own_cells)
+          return;
+        at.emplace_back(pool.size(), line.line.size());
+        pool += line.line;
+        admitted.push_back(certain(line));
+        ++run.count;
+      });
+      std::vector<std::string_view> lines;
+      lines.reserve(at.size());
+      for (const auto& [start, size] : at)
+        lines.push_back(std::string_view(pool).substr(start, size));
+      // The other lines of the runs whose cells are their own, in one table
+      // (row 1 on), and which of them the criteria admit.
+      for (const Run& run : runs) {
+        if (run.own_cells) {
+          for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+            if (!admitted[i])
+              undecided.push_back(lines[i]);
+          }
+        }
       }
-      own_cells = own_cells && (which.every_line || HoldsItsCells(line.line));
-      lines.push_back(line.line);
-    });
-    decide(current);
+      const JournalTable table = TableOfLines(undecided);
+      FilterCriteria used = *criteria;
+      if (used.by_system && used.rpd)
+        NormaliseRpdRange(used);
+      if (used.by_date)
+        NormalisePeriod(used);
+      int row = 1;
+      for (const Run& run : runs) {
+        bool named = false;
+        if (!run.own_cells) {
+          decide_alone(run.site, whole_history(run.site));
+          continue;
+        }
+        for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+          if (admitted[i])
+            add(run.site, named, lines[i], true);
+          else if (RowAdmitted(table, row++, used))
+            add(run.site, named, lines[i], true);
+        }
+      }
+    }
+    if (counts_only)
+      return Outcome::kDone;
     if (count == 0) {
       // The empty-result marker: the header texts in row 1.
       const JournalTable header;
@@ -642,11 +755,12 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
       found.table.CopyData(header, 0, 1);
       found.table.NumberRows(3);
     } else {
+      const std::string head = Decimal(static_cast<long long>(count)) + "\r\n";
       auto whole = std::make_shared<LargeText>();
-      whole->append(Decimal(static_cast<long long>(count)));
-      whole->append("\r\n");
-      whole->append(std::string_view(*text));
-      text.reset();
+      whole->reserve(head.size() + text.size());
+      whole->append(head);
+      whole->append(text);
+      text = std::string();
       FillJournalFromText(std::move(whole), found.table);
       found.table.NumberRows(3);
     }

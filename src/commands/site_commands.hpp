@@ -85,8 +85,17 @@ class SiteCommands {
     std::vector<std::size_t> site_of;     // per admitted row, its index in `sites`
     JournalTable table;                   // the admitted rows, as a report table
   };
+  // With `within`, of the lines the criteria admit (joined by OR as ever)
+  // only those of its days, by their own date cells: "one type in one
+  // month". With `counts_only`, the table stays empty (no status either):
+  // only the sites and each found line's site.
+  struct Days {
+    CalendarDate from;
+    CalendarDate to;
+  };
   Outcome Search(const std::vector<std::string>& sites,
-                 const std::optional<FilterCriteria>& criteria, Found& found);
+                 const std::optional<FilterCriteria>& criteria, Found& found,
+                 const std::optional<Days>& within = std::nullopt, bool counts_only = false);
   // The found rows as a journal file (the bytes Save selected writes for
   // them), or, for a name ending in ".csv", as CSV with the site's name in
   // a first column.

@@ -75,6 +75,9 @@ struct StoredRead : ReadFacts {
 struct HistoryLine {
   LinePosition position = 0;
   std::string line;
+  // The line's event type as kept (EventTypeOfLine), where it is given
+  // (always to a search's candidates).
+  std::optional<int> event_type;
 };
 
 // Where a site's history lies: lines at First() .. Last(), `count` of them.
@@ -117,13 +120,21 @@ struct SiteSummary {
 // Which lines a search looks at: every line, or those of the chosen event
 // types (EventTypeOfLine, lines of several types always among them), and
 // those of the days from `from_day` to `to_day` (YYYYMMDD) or without a
-// readable day.
+// readable day. With `within`, of those only the lines of the days from
+// `within_from` to `within_to` (a line without a readable day is never
+// among them).
 struct SearchCandidates {
   bool every_line = true;
   std::vector<int> event_types;
   bool by_day = false;
   std::int32_t from_day = 0;
   std::int32_t to_day = 0;
+  bool within = false;
+  std::int32_t within_from = 0;
+  std::int32_t within_to = 0;
+  // False: a line of one type (not of several) may come with an empty
+  // text, where its type is all that is needed (a count).
+  bool typed_text = true;
 };
 
 // A consistent view of one site's history as it was when the view was
@@ -151,6 +162,11 @@ class SiteBook {
   virtual SiteId AddSite(const SiteFields& fields) = 0;
   virtual std::optional<Site> FindSite(std::string_view name) = 0;
   virtual std::vector<Site> Sites() = 0;  // by name
+  struct SiteName {
+    SiteId id = 0;
+    std::string name;
+  };
+  virtual std::vector<SiteName> SiteNames() = 0;  // the same, only their names
   virtual void RenameSite(SiteId site, std::string_view new_name) = 0;
   // Every field at once (the name as RenameSite takes it).
   virtual void ChangeSite(SiteId site, const SiteFields& fields) = 0;
@@ -179,8 +195,8 @@ class SiteBook {
                                             const std::optional<HistoryChange>& change) = 0;
 
   // The history lines of the given sites (every site when none are given)
-  // that a search may admit, in site order then position: a search's
-  // candidates, which the search itself then decides.
+  // that a search may admit, in site order then position, each with its
+  // event type: a search's candidates, which the search itself then decides.
   virtual void StreamCandidates(const std::vector<SiteId>& sites, const SearchCandidates& which,
                                 const std::function<void(SiteId, const HistoryLine&)>& each) = 0;
 };

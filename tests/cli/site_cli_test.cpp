@@ -181,6 +181,23 @@ TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
   EXPECT_NE(csv.find("\r\nB;3;04.01.2007;08:00:00;"), std::string::npos) << csv;
   EXPECT_EQ(Cli({"history", "--site", "C", "-o", "c.csv"}).status, 3);
 
+  // One type within days: the period option joins by OR, --within narrows.
+  ASSERT_EQ(Cli({"history", "--events", "online", "--within", "03.01.2007-04.01.2007", "-o",
+                 "within.mes"})
+                .status,
+            0);
+  EXPECT_EQ(test::FileText(dir() / "within.mes"),
+            test::TextOfLines(FileLines({Day(3), Day(3), Day(4)})));
+  const test::ProgramResult counted =
+      Cli({"history", "--events", "online", "--within", "03.01.2007-04.01.2007", "--count"});
+  EXPECT_EQ(counted.status, 0);
+  EXPECT_EQ(counted.output, "A: 1\nB: 2\nВсего найдено событий: 3\n");
+  EXPECT_EQ(Cli({"history", "--within", "01.01.2007-01.01.2007", "--count"}).output,
+            "A: 1\nВсего найдено событий: 1\n");
+  EXPECT_EQ(Cli({"history", "--within", "2007-01-01", "--count"}).status, 2);
+  EXPECT_EQ(Cli({"history", "--events", "online"}).status, 2);
+  EXPECT_EQ(Cli({"history", "--count", "-o", "x.mes"}).status, 2);
+
   const test::ProgramResult stats = Cli({"stats", "--all", "--by", "kind", "--csv"});
   EXPECT_EQ(stats.status, 0);
   // The program's one CSV form, with the site as a first column.
@@ -300,6 +317,84 @@ TEST_P(SiteCli, AProgramKilledWhileWritingLeavesTheBookAsBeforeOrAfter) {
     }
   }
   std::printf("killed before the end: %d, after it: %d\n", before, after);
+}
+
+TEST_P(SiteCli, ASyncKilledAtAnyInstantLeavesTheBookAsBeforeOrAfter) {
+  journalgen::ArchiveShape shape;
+  shape.events = 30000;
+  std::vector<std::string> history;
+  journalgen::GenerateArchiveLines(shape,
+                                   [&](std::string_view line) { history.emplace_back(line); });
+  const fs::path journal = dir() / "journal.mes";
+  journalgen::WriteContinuingJournal(shape, 968, 400, journal);
+  // A book whose site holds the history, as one read made it.
+  const auto fresh = [&] {
+    auto place = NewPlace();
+    const auto book = place->Open();
+    SiteFields f;
+    f.name = "S";
+    const SiteId site = book->AddSite(f);
+    NewRead read;
+    read.journal = "archive";
+    read.outcome = ReadOutcome::kFirstHistory;
+    HistoryChange change;
+    change.kind = HistoryChange::kAll;
+    change.count = history.size();
+    change.line_at = [&](std::size_t i) { return std::string_view(history[i]); };
+    const std::int64_t revision = book->ReadHistory(site)->Revision();
+    EXPECT_TRUE(book->Store(site, revision, &read, change));
+    return place;
+  };
+  struct State {
+    std::size_t reads = 0;
+    std::vector<std::string> lines;
+  };
+  const auto state_of = [](test::BookPlace& place) {
+    const auto book = place.Open();
+    const SiteId site = book->FindSite("S")->id;
+    State state;
+    state.reads = book->Reads(site).size();
+    book->StreamLines(site, [&](const HistoryLine& line) { state.lines.push_back(line.line); });
+    return state;
+  };
+  const auto sync = [&](test::BookPlace& place) {
+    return std::make_unique<test::Process>(
+        std::vector<std::string>{JOURNEX_CLI, "sync", journal.string(), "--site", "S", "--db",
+                                 place.Location(), "--yes"},
+        dir() / "sync.txt");
+  };
+  // What a whole sync makes of it, and how long it takes.
+  auto place = fresh();
+  const State before = state_of(*place);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(sync(*place)->Wait(), 0) << test::FileText(dir() / "sync.txt");
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  const State after = state_of(*place);
+  ASSERT_EQ(after.reads, before.reads + 1);
+  ASSERT_NE(after.lines, before.lines);
+  std::mt19937 random(11);
+  int kept_before = 0, kept_after = 0;
+  for (int round = 0; round < 10; ++round) {
+    place = fresh();
+    const auto killed = sync(*place);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(random() % static_cast<unsigned>(took * 3 / 2 + 1)));
+    killed->Signal(SIGKILL);
+    killed->Wait();
+    const State now = state_of(*place);
+    if (now.reads == before.reads) {
+      EXPECT_TRUE(now.lines == before.lines) << "round " << round;
+      ++kept_before;
+    } else {
+      EXPECT_EQ(now.reads, after.reads) << "round " << round;
+      EXPECT_TRUE(now.lines == after.lines) << "round " << round;
+      ++kept_after;
+    }
+  }
+  std::printf("a sync of %lld us killed before the end: %d, after it: %d\n",
+              static_cast<long long>(took), kept_before, kept_after);
 }
 
 TEST_P(SiteCli, FiveSyncsIntoOneSiteAtOnceStoreEveryReadInSomeOrder) {

@@ -5,9 +5,11 @@
 // counts across sites. Over every back end of the site book.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "commands/site_commands.hpp"
 #include "files/journal_file.hpp"
 #include "files/save_open.hpp"
+#include "filter/filter_engine.hpp"
 #include "store/book_backends.hpp"
 #include "support/test_support.hpp"
 #include "sync_run.hpp"
@@ -585,6 +588,29 @@ TEST_P(SiteSync, SearchesAndCountsAcrossSites) {
   ASSERT_EQ(found.table.RowCount(), 4);
   EXPECT_EQ(found.table.EventLine(3), OnDay(3, 1, "x"));
 
+  // Within days: of what the criteria admit, only the events of those days.
+  armed.by_date = false;
+  const SiteCommands::Days first_of_march{{2007, 3, 1}, {2007, 3, 1}};
+  const SiteCommands::Days rest_of_march{{2007, 3, 2}, {2007, 3, 31}};
+  ASSERT_EQ(commands.Search({}, armed, found, first_of_march), Outcome::kDone);
+  ASSERT_EQ(found.table.RowCount(), 3);
+  EXPECT_EQ(found.table.EventLine(2), Ev(2));
+  ASSERT_EQ(commands.Search({}, armed, found, rest_of_march), Outcome::kDone);
+  EXPECT_TRUE(IsEmptySearchResult(found.table));
+  EXPECT_TRUE(found.sites.empty());
+  ASSERT_EQ(commands.Search({}, armed, found, first_of_march, true), Outcome::kDone);
+  EXPECT_EQ(found.sites, std::vector<std::string>{SiteRun::kSite});
+  EXPECT_EQ(found.site_of, (std::vector<std::size_t>{0, 0}));
+  // Without criteria, every event of those days.
+  ASSERT_EQ(commands.Search({}, std::nullopt, found, rest_of_march), Outcome::kDone);
+  ASSERT_EQ(found.table.RowCount(), 3);
+  EXPECT_EQ(found.sites, std::vector<std::string>{"Юг"});
+  EXPECT_EQ(found.table.EventLine(2), OnDay(3, 1, "x"));
+  // Counted only: the sites and each found event's site.
+  ASSERT_EQ(commands.Search({}, std::nullopt, found, rest_of_march, true), Outcome::kDone);
+  EXPECT_EQ(found.sites, std::vector<std::string>{"Юг"});
+  EXPECT_EQ(found.site_of, (std::vector<std::size_t>{0, 0}));
+
   // Nothing admitted: nothing to write.
   period.period_from = period.period_to = {2008, 1, 1};
   ASSERT_EQ(commands.Search({"Юг"}, period, found), Outcome::kDone);
@@ -598,6 +624,59 @@ TEST_P(SiteSync, SearchesAndCountsAcrossSites) {
   EXPECT_EQ(counts[0].counts.Total(), 2);
   EXPECT_EQ(counts[1].site, "Юг");
   EXPECT_EQ(counts[1].counts.days.size(), 2u);
+}
+
+TEST_P(SiteSync, ASearchByTypesAdmitsWhatTheFilterAdmitsWhateverTheLinesKeptType) {
+  SiteRun site(GetParam());
+  SiteBook& book = site.book();
+  const std::string alarm = "01.03.07R10:00:00R" + Ru("СобытиеRразделR") + Ru("Тревога:") + "RR";
+  const std::string armed_fire =
+      "02.03.07R10:00:00R" + Ru("Взят") + "RR" + Ru("Пожар:") + "RR";  // two types
+  const std::string short_armed = "03.03.07R10:00:00R" + Ru("Взят") + "R";  // not six cells
+  const std::vector<std::vector<std::string>> histories = {
+      {alarm, armed_fire, Ev(5)},
+      {short_armed, "03.03.07R11:00:00RxRRRR", alarm},
+  };
+  test::ScriptedDialogs user;
+  Session session{CalendarDate{2026, 12, 17}};
+  SiteCommands commands(session, user, book);
+  for (std::size_t i = 0; i < histories.size(); ++i) {
+    const SiteId id = book.AddSite(test::Named("site " + std::to_string(i)));
+    HistoryChange change;
+    change.kind = HistoryChange::kAll;
+    change.count = histories[i].size();
+    change.line_at = [&](std::size_t n) { return std::string_view(histories[i][n]); };
+    ASSERT_TRUE(book.Store(id, 0, nullptr, change));
+  }
+  const std::vector<std::array<int, 2>> choices = {
+      {kOnLine, kOnLine}, {kAlarm, kAlarm}, {kFire, kAlarm}, {kOnLine, kAlarm}};
+  for (const auto& chosen : choices) {
+    FilterCriteria criteria;
+    criteria.by_event = true;
+    for (const int type : chosen)
+      criteria.event[static_cast<std::size_t>(type)] = true;
+    // What the filter admits of each history alone, in site order.
+    std::vector<std::string> expected;
+    for (const auto& history : histories) {
+      const JournalTable table = JournalOf(history);
+      JournalTable report;
+      FilterCriteria used = criteria;
+      FilterJournal(table, used, report);
+      for (int r = 1; !IsEmptySearchResult(report) && r < report.RowCount(); ++r)
+        expected.emplace_back(report.EventLine(r));
+    }
+    for (const bool by_days : {false, true}) {
+      SiteCommands::Found found;
+      std::optional<SiteCommands::Days> days;
+      if (by_days)
+        days = SiteCommands::Days{{2007, 3, 1}, {2007, 3, 31}};
+      ASSERT_EQ(commands.Search({}, criteria, found, days), Outcome::kDone);
+      std::vector<std::string> seen;
+      for (int r = 1; !IsEmptySearchResult(found.table) && r < found.table.RowCount(); ++r)
+        seen.emplace_back(found.table.EventLine(r));
+      EXPECT_EQ(seen, expected) << chosen[0] << " " << chosen[1] << " " << by_days;
+    }
+  }
 }
 
 TEST_P(SiteSync, RemovingASiteAsksFirst) {

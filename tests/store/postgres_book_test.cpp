@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "book_backends.hpp"
+#include "filter/filter_criteria.hpp"
 
 namespace journex {
 namespace {
@@ -177,6 +178,40 @@ TEST_F(ServerBook, SomethingElseOrANewerSchemaIsRefusedAndLeftAsItIs) {
                         place.Location()),
               tables);
   }
+}
+
+TEST_F(ServerBook, ABookOfTheFirstSchemaIsMigratedWithItsHistoryKept) {
+  {
+    const auto book = place().Open();
+    const SiteId site = book->AddSite(test::Named("S"));
+    const std::string line = "01.04.07R10:00:00R" + Ru("СобытиеRразделR") + Ru("Тревога:") + "RR";
+    HistoryChange change;
+    change.kind = HistoryChange::kAll;
+    change.count = 1;
+    change.line_at = [&](std::size_t) { return std::string_view(line); };
+    ASSERT_TRUE(book->Store(site, 0, nullptr, change));
+  }
+  // The first schema: the same, without the index of types and days.
+  ASSERT_EQ(ServerSql("DROP INDEX history_kind_days; UPDATE journex_book SET value = '1' WHERE key "
+                      "= 'schema'",
+                      place().Location()),
+            "");
+  const auto book = place().Open();
+  EXPECT_EQ(ServerSql("SELECT value FROM journex_book WHERE key = 'schema'", place().Location()),
+            std::to_string(kPostgresBookSchema));
+  EXPECT_EQ(ServerSql("SELECT count(*) FROM pg_indexes WHERE indexname = 'history_kind_days' AND "
+                      "schemaname = current_schema()",
+                      place().Location()),
+            "1");
+  SearchCandidates april;
+  april.every_line = false;
+  april.event_types = {kAlarm};
+  april.within = true;
+  april.within_from = 20070401;
+  april.within_to = 20070430;
+  int found = 0;
+  book->StreamCandidates({}, april, [&](SiteId, const HistoryLine&) { ++found; });
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(ServerBook, APasswordIsAskedWhenTheServerWantsOneAndNeverShown) {

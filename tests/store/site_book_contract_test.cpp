@@ -333,6 +333,30 @@ TEST_P(BookContract, CandidatesOfASearchComeBySiteThenPositionByTypeAndDay) {
   both.from_day = both.to_day = 20070606;
   EXPECT_EQ(candidates({a}, both), (std::vector<std::string>{"a0", "a1", "a3", "a4"}));
   EXPECT_EQ(candidates({b}, SearchCandidates{}), (std::vector<std::string>{"b0", "b1"}));
+  // Within a period as well: of those, only the lines of its days (a line
+  // without a day is never among them), in the order the sites are given.
+  SearchCandidates within = types;
+  within.event_types = {kOnLine};
+  within.within = true;
+  within.within_from = 20070401;
+  within.within_to = 20070531;
+  EXPECT_EQ(candidates({}, within), (std::vector<std::string>{"a2", "a3", "b1"}));
+  EXPECT_EQ(candidates({b, a}, within), (std::vector<std::string>{"b1", "a2", "a3"}));
+  EXPECT_EQ(candidates({a}, within), (std::vector<std::string>{"a2", "a3"}));
+  within.within_to = 20070430;
+  EXPECT_EQ(candidates({}, within), (std::vector<std::string>{"a2", "b1"}));
+  SearchCandidates every_line_within;
+  every_line_within.within = true;
+  every_line_within.within_from = 20070301;
+  every_line_within.within_to = 20070331;
+  EXPECT_EQ(candidates({}, every_line_within), (std::vector<std::string>{"a0", "b0"}));
+  both.within = true;
+  both.within_from = 20070501;
+  both.within_to = 20070606;
+  EXPECT_EQ(candidates({a}, both), (std::vector<std::string>{"a3", "a4"}));
+  // Types over most of the sites: the same lines in the same order.
+  types.event_types = {kOnLine};
+  EXPECT_EQ(candidates({b, a}, types), (std::vector<std::string>{"b1", "a2", "a3"}));
   EXPECT_EQ(EventTypeOfLine(alarm), kAlarm);
   EXPECT_EQ(EventTypeOfLine(armed), kOnLine);
   EXPECT_EQ(EventTypeOfLine(odd), kSeveralEventTypes);

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "filter/filter_criteria.hpp"
 #include "store/sqlite/sqlite_book.hpp"
 #include "support/file_text.hpp"
 #include "support/test_support.hpp"
@@ -65,6 +67,47 @@ TEST(SqliteBook, ANewBookIsMadeWithItsFolderInWalWithTheSchemaVersion) {
   // An empty file is a new book too.
   test::WriteFileText(dir / "empty.db", "");
   EXPECT_EQ(OpeningError(dir / "empty.db"), "");
+}
+
+TEST(SqliteBook, ABookOfTheFirstSchemaIsMigratedWithItsHistoryKept) {
+  test::TempDir dir;
+  const fs::path file = dir / "sites.db";
+  const std::vector<std::string> lines = {
+      "01.03.07R10:00:00R" + Ru("СобытиеRразделR") + Ru("Тревога:") + "RR",
+      "01.04.07R10:00:00R" + Ru("СобытиеRразделR") + Ru("Тревога:") + "RR",
+      "02.04.07R10:00:00RxRRRR",
+  };
+  SiteId site = 0;
+  {
+    auto book = OpenSqliteBook(file);
+    site = book->AddSite(test::Named("S"));
+    HistoryChange change;
+    change.kind = HistoryChange::kAll;
+    change.count = lines.size();
+    change.line_at = [&](std::size_t i) { return std::string_view(lines[i]); };
+    ASSERT_TRUE(book->Store(site, 0, nullptr, change));
+  }
+  // The first schema: the same, without the index of types and days.
+  RunSql(file, "DROP INDEX history_kind_days; PRAGMA user_version = 1;");
+  ASSERT_EQ(SqlText(file, "SELECT count(*) FROM sqlite_master WHERE name = 'history_kind_days'"),
+            "0");
+  auto book = OpenSqliteBook(file);
+  EXPECT_EQ(SqlText(file, "PRAGMA user_version"), std::to_string(kSqliteBookSchema));
+  EXPECT_EQ(SqlText(file, "SELECT count(*) FROM sqlite_master WHERE name = 'history_kind_days'"),
+            "1");
+  SearchCandidates april;
+  april.every_line = false;
+  april.event_types = {kAlarm};
+  april.within = true;
+  april.within_from = 20070401;
+  april.within_to = 20070430;
+  std::vector<LinePosition> found;
+  book->StreamCandidates({}, april, [&](SiteId, const HistoryLine& l) {
+    found.push_back(l.position);
+    EXPECT_EQ(l.event_type, kAlarm);
+  });
+  EXPECT_EQ(found, std::vector<LinePosition>{1});
+  EXPECT_EQ(book->Span(site).count, 3);
 }
 
 TEST(SqliteBook, AFileThatIsNotASiteBookIsNamedAndNeverWritten) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,11 @@ CREATE TABLE history (
 CREATE INDEX history_lines ON history (site_id, line);
 CREATE INDEX history_kinds ON history (site_id, kind);
 CREATE INDEX history_days ON history (site_id, day);
+)sql",
+    // 2: one type's lines of one period lie together, with their text, for a
+    // search over many sites.
+    R"sql(
+CREATE INDEX history_kind_days ON history (kind, day, site_id, position) INCLUDE (line);
 )sql",
 };
 static_assert(std::size(kMigrations) == kPostgresBookSchema);
@@ -644,6 +650,14 @@ class PostgresBook final : public SiteBook {
     return sites;
   }
 
+  std::vector<SiteName> SiteNames() override {
+    Result all(c_.Run("SELECT id, name FROM sites ORDER BY name COLLATE \"C\""));
+    std::vector<SiteName> sites;
+    for (int row = 0; row < all.Rows(); ++row)
+      sites.push_back({all.Int(row, 0), all.Text(row, 1)});
+    return sites;
+  }
+
   void RenameSite(SiteId site, std::string_view new_name) override {
     if (new_name.empty())
       throw ErrorReport(Ru("Имя объекта не может быть пустым."));
@@ -798,14 +812,23 @@ class PostgresBook final : public SiteBook {
     InTransaction(c_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", [&] {
       std::vector<SiteId> chosen = sites;
       if (chosen.empty()) {
-        for (const Site& s : Sites())
+        for (const SiteName& s : SiteNames())
           chosen.push_back(s.id);
+      }
+      const bool types_only = !which.every_line && !which.by_day && !which.event_types.empty();
+      // One query over the type's lines of every site when a period bounds
+      // them or most sites are chosen; one query a site otherwise.
+      Result count(c_.Run("SELECT count(*) FROM sites"));
+      if (types_only &&
+          (which.within || chosen.size() * 2 >= static_cast<std::size_t>(count.Int(0, 0)))) {
+        StreamTypesAtOnce(chosen, which, each);
+        return;
       }
       for (const SiteId site : chosen) {
         const HistorySpan span = SpanOf(c_, site);
         if (span.Empty())
           continue;
-        Range(site, span.first, span.Last(), which.every_line ? nullptr : &which,
+        Range(site, span.first, span.Last(), which.every_line && !which.within ? nullptr : &which,
               [&](const HistoryLine& line) { each(site, line); });
       }
     });
@@ -833,37 +856,79 @@ class PostgresBook final : public SiteBook {
     return ErrorReport(Ru("Объект с именем '") + ToCp1251(name) + Ru("' уже есть в базе."));
   }
 
-  // Lines [from, to] in order, fetched a chunk of positions at a time; with
-  // `which`, only the lines of its event types (lines of several types
-  // always among them) or of its days (or without a day).
-  void Range(SiteId site, LinePosition from, LinePosition to, const SearchCandidates* which,
-             const std::function<void(const HistoryLine&)>& each) {
+  // The lines of the chosen types (of the chosen days) of every chosen site
+  // in one query: in their index they lie together by type and day, a few
+  // pages for a month of one type however many sites the book has. Then by
+  // site in the order chosen, and by position.
+  void StreamTypesAtOnce(const std::vector<SiteId>& chosen, const SearchCandidates& which,
+                         const std::function<void(SiteId, const HistoryLine&)>& each) {
+    Params params;
+    params.Text(TypesArray(which)).Int(which.within ? 1 : 0).Int(which.within_from);
+    params.Int(which.within_to);
+    Result rows(c_.Run("SELECT site_id, position, line, kind FROM history WHERE kind = ANY "
+                       "($1::integer[]) AND ($2 = 0 OR (day >= $3 AND day <= $4))",
+                       params));
+    std::unordered_map<SiteId, std::vector<HistoryLine>> of_site;
+    for (const SiteId site : chosen)
+      of_site.try_emplace(site);
+    for (int row = 0; row < rows.Rows(); ++row) {
+      const auto found = of_site.find(rows.Int(row, 0));
+      if (found != of_site.end())
+        found->second.push_back(
+            {rows.Int(row, 1), rows.Text(row, 2), static_cast<int>(rows.Int(row, 3))});
+    }
+    for (auto& [site, found] : of_site) {
+      std::sort(found.begin(), found.end(), [](const HistoryLine& x, const HistoryLine& y) {
+        return x.position < y.position;
+      });
+    }
+    for (const SiteId site : chosen) {
+      for (const HistoryLine& line : of_site[site])
+        each(site, line);
+    }
+  }
+
+  // The chosen types and the type of lines of several, as an array's text.
+  static std::string TypesArray(const SearchCandidates& which) {
     std::string types = "{";
-    if (which != nullptr && !which->event_types.empty()) {
+    if (!which.event_types.empty()) {
       types += std::to_string(kSeveralEventTypes);
-      for (const int type : which->event_types)
+      for (const int type : which.event_types)
         types += "," + std::to_string(type);
     }
-    types += "}";
+    return types + "}";
+  }
+
+  // Lines [from, to] in order, fetched a chunk of positions at a time; with
+  // `which`, only the lines of its event types (lines of several types
+  // always among them) or of its days (or without a day), or every line,
+  // and of those with `within` only the lines of its days.
+  void Range(SiteId site, LinePosition from, LinePosition to, const SearchCandidates* which,
+             const std::function<void(const HistoryLine&)>& each) {
+    const std::string types = which != nullptr ? TypesArray(*which) : std::string("{}");
     HistoryLine line;
     for (LinePosition start = from; start <= to; start += kChunk) {
       const LinePosition end = std::min(to, start + kChunk - 1);
       Params params;
       params.Int(site).Int(start).Int(end);
       const char* sql =
-          "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
+          "SELECT position, line, kind FROM history WHERE site_id = $1 AND position >= $2 AND "
           "position <= $3 ORDER BY position";
       if (which != nullptr) {
         params.Text(types).Int(which->by_day ? 1 : 0).Int(which->from_day).Int(which->to_day);
+        params.Int(which->every_line ? 1 : 0).Int(which->within ? 1 : 0);
+        params.Int(which->within_from).Int(which->within_to);
         sql =
-            "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
-            "position <= $3 AND (kind = ANY ($4::integer[]) OR ($5 = 1 AND (day = 0 OR "
-            "(day >= $6 AND day <= $7)))) ORDER BY position";
+            "SELECT position, line, kind FROM history WHERE site_id = $1 AND position >= $2 AND "
+            "position <= $3 AND ($8 = 1 OR kind = ANY ($4::integer[]) OR ($5 = 1 AND (day = 0 OR "
+            "(day >= $6 AND day <= $7)))) AND ($9 = 0 OR (day >= $10 AND day <= $11)) "
+            "ORDER BY position";
       }
       Result chunk(c_.Run(sql, params));
       for (int row = 0; row < chunk.Rows(); ++row) {
         line.position = chunk.Int(row, 0);
         line.line = chunk.Text(row, 1);
+        line.event_type = static_cast<int>(chunk.Int(row, 2));
         each(line);
       }
     }

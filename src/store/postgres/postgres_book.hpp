@@ -22,7 +22,7 @@
 namespace journex {
 
 // The schema this program writes.
-inline constexpr int kPostgresBookSchema = 1;
+inline constexpr int kPostgresBookSchema = 2;
 
 // True when `location` names a server (a postgresql:// or postgres:// URI,
 // or libpq's "key=value" connection string such as "service=NAME") rather

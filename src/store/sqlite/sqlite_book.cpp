@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "base/error.hpp"
@@ -68,6 +69,11 @@ CREATE TABLE history (
 CREATE INDEX history_lines ON history (site_id, line);
 CREATE INDEX history_kinds ON history (site_id, kind, position, line);
 CREATE INDEX history_days ON history (site_id, day);
+)sql",
+    // 2: one type's lines of one period lie together, with their text, for a
+    // search over many sites.
+    R"sql(
+CREATE INDEX history_kind_days ON history (kind, day, site_id, position, line);
 )sql",
 };
 static_assert(std::size(kMigrations) == kSqliteBookSchema);
@@ -159,6 +165,7 @@ class Statement {
                 : std::string();
   }
   bool IsNull(int column) { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  sqlite3_stmt* Raw() const { return stmt_; }
   int ErrorCode() const { return sqlite3_extended_errcode(db_); }
 
  private:
@@ -206,6 +213,15 @@ class SqliteBook final : public SiteBook {
     if (!find.Step())
       return std::nullopt;
     return SiteOf(find);
+  }
+
+  std::vector<SiteName> SiteNames() override {
+    // From the index of the names alone.
+    Statement all(db_, file_, "SELECT id, name FROM sites ORDER BY name");
+    std::vector<SiteName> sites;
+    while (all.Step())
+      sites.push_back({all.Int(0), all.Text(1)});
+    return sites;
   }
 
   std::vector<Site> Sites() override {
@@ -323,7 +339,7 @@ class SqliteBook final : public SiteBook {
     range.Bind(1, site).Bind(2, from).Bind(3, to);
     std::vector<HistoryLine> lines;
     while (range.Step())
-      lines.push_back({range.Int(0), range.Text(1)});
+      lines.push_back({range.Int(0), range.Text(1), std::nullopt});
     return lines;
   }
 
@@ -385,26 +401,33 @@ class SqliteBook final : public SiteBook {
                         const std::function<void(SiteId, const HistoryLine&)>& each) override {
     std::vector<SiteId> chosen = sites;
     if (chosen.empty()) {
-      for (const Site& s : Sites())
+      for (const SiteName& s : SiteNames())
         chosen.push_back(s.id);
+    }
+    const bool types_only = !which.every_line && !which.by_day && !which.event_types.empty();
+    // One query over the type's lines of every site when a period bounds
+    // them or most sites are chosen; one query a site otherwise.
+    if (types_only && (which.within || chosen.size() * 2 >= SiteCount())) {
+      StreamTypesAtOnce(chosen, which, each);
+      return;
     }
     // The query's shape follows how many types are chosen; every value is
     // a parameter. The positions come from the indexes alone, then the
     // lines by position (the planner would otherwise read the whole
     // history to have the lines in order).
-    std::string sql = "SELECT position, line FROM history WHERE site_id = ?1";
-    const bool types_only = !which.every_line && !which.by_day && !which.event_types.empty();
+    std::string sql = "SELECT position, line, kind FROM history WHERE site_id = ?1";
+    int next = 2;
     if (types_only) {
       // The lines of the chosen types straight from their covering index
       // (the planner would rather walk the whole history in order).
-      sql = "SELECT position, line FROM history INDEXED BY history_kinds WHERE site_id = ?1"
+      sql = "SELECT position, line, kind FROM history INDEXED BY history_kinds WHERE site_id = ?1"
             " AND kind IN (?2";
+      next = 3;
       for (std::size_t i = 0; i < which.event_types.size(); ++i)
-        sql += ", ?" + std::to_string(i + 3);
+        sql += ", ?" + std::to_string(next++);
       sql += ")";
     } else if (!which.every_line) {
       std::vector<std::string> parts;
-      int next = 2;
       if (!which.event_types.empty()) {
         std::string in =
             "SELECT position FROM history WHERE site_id = ?1 AND kind IN (?" + std::to_string(next++);
@@ -416,11 +439,16 @@ class SqliteBook final : public SiteBook {
         parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day = 0");
         parts.push_back("SELECT position FROM history WHERE site_id = ?1 AND day >= ?" +
                         std::to_string(next) + " AND day <= ?" + std::to_string(next + 1));
+        next += 2;
       }
       sql += " AND position IN (";
       for (std::size_t i = 0; i < parts.size(); ++i)
         sql += (i ? " UNION " : "") + parts[i];
       sql += parts.empty() ? "SELECT NULL WHERE 0)" : ")";
+    }
+    if (which.within) {
+      sql += " AND position IN (SELECT position FROM history WHERE site_id = ?1 AND day >= ?" +
+             std::to_string(next) + " AND day <= ?" + std::to_string(next + 1) + ")";
     }
     sql += " ORDER BY position";
     Statement lines(db_, file_, sql.c_str());
@@ -439,9 +467,12 @@ class SqliteBook final : public SiteBook {
           at += 2;
         }
       }
+      if (which.within)
+        lines.Bind(at, which.within_from).Bind(at + 1, which.within_to);
       while (lines.Step()) {
         line.position = lines.Int(0);
         line.line = lines.Text(1);
+        line.event_type = static_cast<int>(lines.Int(2));
         each(site, line);
       }
       lines.Reset();
@@ -482,6 +513,81 @@ class SqliteBook final : public SiteBook {
 
   static ErrorReport DuplicateName(std::string_view name) {
     return ErrorReport(Ru("Объект с именем '") + ToCp1251(name) + Ru("' уже есть в базе."));
+  }
+
+  // The lines of the chosen types (of the chosen days) of every chosen site
+  // in one query: in their index they lie together by type and day, a few
+  // pages for a month of one type however many sites the book has. Then by
+  // site in the order chosen, and by position.
+  void StreamTypesAtOnce(const std::vector<SiteId>& chosen, const SearchCandidates& which,
+                         const std::function<void(SiteId, const HistoryLine&)>& each) {
+    // The texts only of lines of several types, when a count needs no more.
+    std::string sql = which.typed_text ? "SELECT site_id, position, line, kind"
+                                       : "SELECT site_id, position, iif(kind = ?1, line, x''), kind";
+    sql += " FROM history INDEXED BY history_kind_days WHERE kind IN (?1";
+    int next = 2;
+    for (std::size_t i = 0; i < which.event_types.size(); ++i)
+      sql += ", ?" + std::to_string(next++);
+    sql += ")";
+    if (which.within) {
+      sql += " AND day >= ?" + std::to_string(next) + " AND day <= ?" + std::to_string(next + 1);
+    }
+    Statement lines(db_, file_, sql.c_str());
+    int at = 1;
+    lines.Bind(at++, kSeveralEventTypes);
+    for (const int type : which.event_types)
+      lines.Bind(at++, type);
+    if (which.within)
+      lines.Bind(at, which.within_from).Bind(at + 1, which.within_to);
+    // Each chosen site's place in the order (its first, if given twice).
+    std::unordered_map<SiteId, std::size_t> rank_of;
+    rank_of.reserve(chosen.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      rank_of.try_emplace(chosen[i], i);
+    struct Found {
+      std::size_t rank;
+      LinePosition position;
+      int kind;
+      std::size_t start;  // the line in `pool`
+      std::size_t size;
+    };
+    std::vector<Found> found;
+    std::string pool;
+    while (lines.Step()) {
+      const auto rank = rank_of.find(lines.Int(0));
+      if (rank == rank_of.end())
+        continue;
+      const void* data = sqlite3_column_blob(lines.Raw(), 2);
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(lines.Raw(), 2));
+      found.push_back({rank->second, lines.Int(1), static_cast<int>(lines.Int(3)), pool.size(), size});
+      if (size != 0)
+        pool.append(static_cast<const char*>(data), size);
+    }
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+      return x.rank != y.rank ? x.rank < y.rank : x.position < y.position;
+    });
+    // Where each rank's lines begin in `found`.
+    std::vector<std::size_t> first(chosen.size() + 1, found.size());
+    for (std::size_t i = found.size(); i-- > 0;)
+      first[found[i].rank] = i;
+    for (std::size_t r = chosen.size(); r-- > 0;)
+      first[r] = std::min(first[r], first[r + 1]);
+    HistoryLine line;
+    for (const SiteId site : chosen) {
+      const std::size_t rank = rank_of[site];
+      for (std::size_t i = first[rank]; i < first[rank + 1]; ++i) {
+        line.position = found[i].position;
+        line.line.assign(pool, found[i].start, found[i].size);
+        line.event_type = found[i].kind;
+        each(site, line);
+      }
+    }
+  }
+
+  std::size_t SiteCount() {
+    Statement count(db_, file_, "SELECT count(*) FROM sites");
+    count.Step();
+    return static_cast<std::size_t>(count.Int(0));
   }
 
   HistorySpan SpanOf(SiteId site) {

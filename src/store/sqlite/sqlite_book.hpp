@@ -11,7 +11,7 @@
 namespace journex {
 
 // The schema this program writes.
-inline constexpr int kSqliteBookSchema = 1;
+inline constexpr int kSqliteBookSchema = 2;
 
 // Opens the book in `file`, making it (and its folder) when there is no
 // such file or it is empty. ErrorReport naming the file when it is not a
