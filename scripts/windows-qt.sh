@@ -30,7 +30,12 @@ cc=x86_64-w64-mingw32-gcc-posix
 # Everything not used by the window is left out; the libraries Windows lacks
 # are Qt's bundled copies. FreeType gives the offscreen platform, which the
 # window's tests use under wine. Debian's source lacks the Wintab headers, so
-# tablet events are off.
+# tablet events are off. The window's texts are Russian and Latin, which
+# need no OpenType shaping: no HarfBuzz. The Direct2D platform (a second
+# build of the Windows platform) is not shipped, and of the widgets and
+# text formats only those the window, its dialogs and Qt's own dialogs use
+# are built (print preview needs the graphics view; the date fields their
+# calendar; style sheets the CSS parser).
 configure_options=(
   -release -shared -opensource -confirm-license
   -nomake examples -nomake tests
@@ -38,10 +43,20 @@ configure_options=(
   -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
   -no-feature-tabletevent
   -no-feature-jpeg -no-feature-gif
-  -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-freetype
+  -qt-zlib -qt-libpng -qt-pcre -no-harfbuzz -qt-freetype
   -no-feature-fontconfig
+  -no-feature-direct2d
+  -no-feature-sessionmanager -no-feature-systemtrayicon
+  -no-feature-sharedmemory -no-feature-systemsemaphore
+  -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
+  -no-feature-mdiarea -no-feature-colordialog -no-feature-fontdialog -no-feature-wizard
+  -no-feature-fontcombobox -no-feature-commandlinkbutton -no-feature-keysequenceedit
+  -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
+  -no-feature-syntaxhighlighter -no-feature-toolbox -no-feature-columnview
+  -no-feature-itemmodeltester
 )
-key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|windows-qt 1"
+key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|windows-qt 2"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-12)"
 upstream_version="${host_qt_version#*:}"
 upstream_version="${upstream_version%%+*}"
@@ -62,6 +77,8 @@ trap 'rm -rf "$work"' EXIT
 # The version installed; the one the archive serves when that is gone.
 src="$("$(dirname "$0")/debian-source.sh" qt6-base "$host_qt_version" "$work/source")"
 codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+# Qt's minimal platform has no feature switch; nothing here loads it.
+sed -i '/^ *add_subdirectory(minimal)$/d' "$src/src/plugins/platforms/CMakeLists.txt"
 
 # --- the cross build ------------------------------------------------------------
 cat >"$work/toolchain.cmake" <<EOF
