@@ -20,7 +20,7 @@
 # PostgreSQL client never uses (DTLS, SRP, CMS, time stamps, the old
 # ciphers...); of PostgreSQL, the generated headers, the two support
 # libraries in the one form a shared library links (no server, no
-# programs). About 4 minutes on 2 cores.
+# programs). About 2 minutes on 2 cores (170 CPU-seconds).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
