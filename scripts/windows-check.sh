@@ -45,10 +45,19 @@ win_cli="$win_dir/src/cli/journex-cli.exe"
 wine=/usr/lib/wine/wine64 # the 64-bit loader itself: no notes about a missing 32-bit wine
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 
-echo "== [${SECONDS} s] Qt for Windows"
+echo "== [${SECONDS} s] Qt, libpq and SQLite for Windows"
+# Each is built once and cached; when more than one is missing they are
+# built side by side, so that each one's single-threaded steps (configure
+# scripts, SQLite's one C file) leave no core idle.
+scripts/windows-libpq.sh >"$win_dir/libpq-prefix.txt" &
+libpq_job=$!
+scripts/windows-sqlite.sh >/dev/null &
+sqlite_job=$!
 qt_prefix="$(scripts/windows-qt.sh)"
+wait "$libpq_job"
+wait "$sqlite_job"
+libpq_prefix="$(cat "$win_dir/libpq-prefix.txt")"
 echo "Qt for Windows: $qt_prefix"
-libpq_prefix="$(scripts/windows-libpq.sh)"
 cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOURNEX_BUILD_BENCH=OFF -DJOURNEX_WERROR=ON \
   -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr \

@@ -8,8 +8,8 @@
 #   ${JOURNEX_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/journex}/qt-<version>-<key>
 # where the key covers the compiler's version and the options below; a later
 # run with the same key only prints the folder. The first build costs about
-# 35 minutes on 2 idle cores and about 90 MB on disk once installed (the
-# source and build folders are removed afterwards).
+# 1 000 CPU-seconds (some 8 to 9 minutes on 2 cores) and about 76 MB on disk
+# once installed (the source and build folders are removed afterwards).
 #
 # The source is fetched with Debian's own tools (scripts/debian-source.sh):
 # a private apt configuration (nothing of the machine's is changed) and
@@ -30,7 +30,11 @@ cc=x86_64-w64-mingw32-gcc-posix
 # Everything not used by the window is left out; the libraries Windows lacks
 # are Qt's bundled copies. FreeType gives the offscreen platform, which the
 # window's tests use under wine. Debian's source lacks the Wintab headers, so
-# tablet events are off.
+# tablet events are off. The window's texts are Russian and Latin, which
+# need no OpenType shaping: no HarfBuzz. Of the widgets and
+# text formats only those the window, its dialogs and Qt's own dialogs use
+# are built (print preview needs the graphics view; the date fields their
+# calendar; style sheets the CSS parser).
 configure_options=(
   -release -shared -opensource -confirm-license
   -nomake examples -nomake tests
@@ -38,10 +42,20 @@ configure_options=(
   -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
   -no-feature-tabletevent
   -no-feature-jpeg -no-feature-gif
-  -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-freetype
+  -qt-zlib -qt-libpng -qt-pcre -no-harfbuzz -qt-freetype
   -no-feature-fontconfig
+  -no-feature-sessionmanager -no-feature-systemtrayicon
+  -no-feature-sharedmemory -no-feature-systemsemaphore
+  -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
+  -no-feature-mdiarea -no-feature-colordialog -no-feature-fontdialog -no-feature-wizard
+  -no-feature-fontcombobox -no-feature-commandlinkbutton -no-feature-keysequenceedit
+  -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
+  -no-feature-syntaxhighlighter -no-feature-toolbox -no-feature-columnview
+  -no-feature-itemmodeltester
 )
-key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|windows-qt 1"
+skipped_plugins="minimal direct2d"
+key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|without $skipped_plugins|windows-qt 2"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-12)"
 upstream_version="${host_qt_version#*:}"
 upstream_version="${upstream_version%%+*}"
@@ -62,6 +76,12 @@ trap 'rm -rf "$work"' EXIT
 # The version installed; the one the archive serves when that is gone.
 src="$("$(dirname "$0")/debian-source.sh" qt6-base "$host_qt_version" "$work/source")"
 codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+# Two platform plugins have no switch of their own and are never loaded:
+# the minimal one, and Direct2D's (a second build of the Windows platform;
+# its feature also carries Qt Gui's DirectWrite font engine, which stays).
+for plugin in $skipped_plugins; do
+  sed -i "/^ *add_subdirectory($plugin)\$/d" "$src/src/plugins/platforms/CMakeLists.txt"
+done
 
 # --- the cross build ------------------------------------------------------------
 cat >"$work/toolchain.cmake" <<EOF
@@ -87,7 +107,7 @@ mkdir -p "$work/build"
 }
 log "building on $(nproc) cores"
 cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 || {
-  tail -40 "$work/build.log" >&2
+  grep -E '^FAILED:|error:|undefined reference' "$work/build.log" | head -40 >&2
   exit 1
 }
 rm -rf "$prefix"

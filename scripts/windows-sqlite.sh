@@ -25,9 +25,13 @@ host_version="$(dpkg-query -W -f='${Version}' libsqlite3-dev 2>/dev/null || true
   exit 1
 }
 cc=x86_64-w64-mingw32-gcc-posix
-# Threads as Windows has them, no loadable extensions (nothing is loaded).
-cflags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0)
-key_text="$host_version|$($cc --version | head -1)|${cflags[*]}|windows-sqlite 1"
+# Threads as Windows has them; none of what the site book never calls:
+# loadable extensions (nothing is loaded), JSON functions, shared cache,
+# progress callbacks, declared column types, deprecated calls.
+cflags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_LOAD_EXTENSION
+        -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK
+        -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_DEPRECATED)
+key_text="$host_version|$($cc --version | head -1)|${cflags[*]}|windows-sqlite 2"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-12)"
 upstream_version="${host_version#*:}"
 upstream_version="${upstream_version%%-*}"
