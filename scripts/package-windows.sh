@@ -91,6 +91,11 @@ mkdir -p "$stage/licenses"
 for file in "$qt_prefix"/licenses/*; do
   to_windows_text "$file" "$stage/licenses/Qt-$(basename "$file")"
 done
+# The MinGW runtime's DLLs (the C++ runtime, winpthreads): Debian's
+# statements of their licences.
+for package in gcc-mingw-w64-base mingw-w64-x86-64-dev; do
+  to_windows_text "/usr/share/doc/$package/copyright" "$stage/licenses/MinGW-$package-copyright.txt"
+done
 # libpq's and OpenSSL's licences and the source versions they were built from.
 for file in "$libpq_prefix"/licenses/*; do
   to_windows_text "$file" "$stage/licenses/$(basename "$file")"

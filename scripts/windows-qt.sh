@@ -55,7 +55,7 @@ configure_options=(
   -no-feature-itemmodeltester
 )
 skipped_plugins="minimal direct2d"
-key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|without $skipped_plugins|windows-qt 2"
+key_text="$host_qt_version|$($cxx --version | head -1)|${configure_options[*]}|without $skipped_plugins|windows-qt 3"
 key="$(printf '%s' "$key_text" | sha256sum | cut -c1-12)"
 upstream_version="${host_qt_version#*:}"
 upstream_version="${upstream_version%%+*}"
@@ -120,6 +120,16 @@ mkdir -p "$prefix/licenses"
 cp "$src/LICENSES/LGPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null ||
   cp "$src"/LICENSE.LGPL* "$prefix/licenses/" 2>/dev/null || true
 cp "$src/LICENSES/GPL-2.0-only.txt" "$src/LICENSES/GPL-3.0-only.txt" "$prefix/licenses/" 2>/dev/null || true
+# The libraries Qt carries inside (zlib, libpng, PCRE2, FreeType and the
+# smaller ones) under their own licences: each one's licence files.
+for dir in "$src"/src/3rdparty/*/; do
+  name="$(basename "$dir")"
+  find "$dir" -maxdepth 2 -type f \( -iname 'LICENSE*' -o -iname 'LICENCE*' -o -iname 'COPYING*' \
+    -o -name 'FTL.TXT' \) -print0 |
+    while IFS= read -r -d '' file; do
+      cp "$file" "$prefix/licenses/3rdparty-$name-$(basename "$file")"
+    done
+done
 dsc="$(find "$work/source" -maxdepth 1 -name 'qt6-base_*.dsc' | head -1)"
 cat >"$prefix/licenses/SOURCE.txt" <<EOF
 Qt $upstream_version (qtbase), built for 64-bit Windows with mingw-w64 from the
