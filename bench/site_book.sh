@@ -22,6 +22,7 @@
 #   bench/site_book.sh                        # Release build in build-release/
 #   bench/site_book.sh --build-dir build --runs 5
 #   bench/site_book.sh --events 100000 --sites 100   # smaller, quicker
+#   bench/site_book.sh --search-only                 # the search part alone
 #
 # Needs hyperfine, GNU time, the sqlite3 shell and localedef with the
 # system's locale sources (package locales; scripts/setup.sh).
@@ -33,13 +34,16 @@ sites=1000
 per_site=1000
 runs=5
 build_dir=""
+search_only=0
 while (($#)); do
   case "$1" in
     --events) events="$2"; shift 2 ;;
     --sites) sites="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --build-dir) build_dir="$2"; shift 2 ;;
-    *) echo "usage: $0 [--events N] [--sites N] [--runs N] [--build-dir DIR]" >&2; exit 2 ;;
+    --search-only) search_only=1; shift ;;
+    *) echo "usage: $0 [--events N] [--sites N] [--runs N] [--build-dir DIR] [--search-only]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -114,6 +118,7 @@ CREATE INDEX history_kind_days ON history (kind, day, site_id, position, line);
 .import rows.tsv history
 EOF
 
+if ((!search_only)); then
 echo "== import: journex-cli site import against sqlite3 .import"
 hyperfine -N --runs "$runs" --export-json import.json \
   --prepare "sh -c 'rm -f book.db* && $cli site add S --db book.db'" \
@@ -142,6 +147,8 @@ sync_file=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.j
 cp million.db sync.db
 sync_peak=$(peak_kb "$cli" sync journal.mes --site S --db sync.db --yes)
 file_sync_peak=$(peak_kb "$cli" sync journal.mes files/archive.mes --yes)
+
+fi
 
 echo "== search: $sites sites x $per_site events"
 # One site's history is each run of $per_site lines of the archive; its
@@ -211,10 +218,12 @@ echo "found $found_month events in $month (counted $counted), $found over all da
 echo
 echo "== figures"
 printf '%-58s %9s %9s %7s %s\n' "operation" "program" "baseline" "ratio" "goal"
-printf '%-58s %8.3fs %8.3fs %7s %s\n' "import $events events / sqlite3 .import" \
-  "$import_book" "$import_shell" "$(ratio "$import_book" "$import_shell")" "<= 1.5"
-printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site / file-based sync" \
-  "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
+if ((!search_only)); then
+  printf '%-58s %8.3fs %8.3fs %7s %s\n' "import $events events / sqlite3 .import" \
+    "$import_book" "$import_shell" "$(ratio "$import_book" "$import_shell")" "<= 1.5"
+  printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site / file-based sync" \
+    "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
+fi
 printf '%-58s %8.4fs %8.4fs %7s %s\n' "search $sites x $per_site, one kind, one month (file) / grep -c" \
   "$search_month" "$search_grep" "$(ratio "$search_month" "$search_grep")" "<= 0.1"
 printf '%-58s %8.4fs %8.4fs %7s %s\n' "the same, --count / grep -c" \
@@ -224,12 +233,14 @@ printf '%-58s %8.4fs %8.4fs %7s\n' "the kind over all days (file) / grep -c" \
 printf '%-58s %8s %8.4fs\n' "grep -c in the C locale (bytes), for comparison" "" "$grep_bytes"
 echo "grep's locale: $grep_locale; load average before the run: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '%-40s %8s KiB %6s x the file (%s KiB)\n' "peak memory: import" "$import_peak" \
-  "$(ratio "$import_peak" "$size_kb")" "$size_kb"
-printf '%-40s %8s KiB %6s x\n' "peak memory: sync into the site" "$sync_peak" \
-  "$(ratio "$sync_peak" "$size_kb")"
-printf '%-40s %8s KiB %6s x\n' "peak memory: file-based sync" "$file_sync_peak" \
-  "$(ratio "$file_sync_peak" "$size_kb")"
+if ((!search_only)); then
+  printf '%-40s %8s KiB %6s x the file (%s KiB)\n' "peak memory: import" "$import_peak" \
+    "$(ratio "$import_peak" "$size_kb")" "$size_kb"
+  printf '%-40s %8s KiB %6s x\n' "peak memory: sync into the site" "$sync_peak" \
+    "$(ratio "$sync_peak" "$size_kb")"
+  printf '%-40s %8s KiB %6s x\n' "peak memory: file-based sync" "$file_sync_peak" \
+    "$(ratio "$file_sync_peak" "$size_kb")"
+fi
 printf '%-40s %8s KiB %6s x\n' "peak memory: search, one month" "$search_peak" \
   "$(ratio "$search_peak" "$size_kb")"
 printf '%-40s %8s KiB %6s x\n' "peak memory: search, all days" "$search_all_peak" \

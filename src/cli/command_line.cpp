@@ -40,6 +40,16 @@ void SetUpCommandLine(CLI::App& app, const std::string& name) {
 
 namespace {
 
+struct DeferredDescription {
+  CLI::Option* option;
+  std::string (*text)();
+};
+
+std::vector<DeferredDescription>& DeferredDescriptions() {
+  static std::vector<DeferredDescription> deferred;
+  return deferred;
+}
+
 struct Translation {
   const char* pattern;  // CLI11's own message
   const char* text;     // ours, with $1, $2, ... for its pieces
@@ -85,6 +95,10 @@ const std::vector<Translation>& Translations() {
 
 }  // namespace
 
+void DescribeOnHelp(CLI::Option* option, std::string (*text)()) {
+  DeferredDescriptions().push_back({option, text});
+}
+
 std::string RussianUsageMessage(const std::string& message) {
   // The program's own checks speak Russian already.
   if (std::any_of(message.begin(), message.end(),
@@ -113,6 +127,13 @@ std::string RussianUsageMessage(const std::string& message) {
 
 namespace {
 
+// Every description left for the help, before the help is made.
+void DescribeDeferred() {
+  for (const DeferredDescription& d : DeferredDescriptions())
+    d.option->description(d.text());
+  DeferredDescriptions().clear();
+}
+
 // The message of a usage error and where to read more: "journex-cli
 // export --help" when the command is known.
 std::string UsageText(const CLI::App& app, const std::string& message) {
@@ -139,9 +160,11 @@ int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>
     app.parse(static_cast<int>(arguments.size()), utf8_argv.data());
     return run();
   } catch (const CLI::CallForHelp&) {
+    DescribeDeferred();
     WriteUtf8(stdout, app.help());
     return kExitOk;
   } catch (const CLI::CallForAllHelp&) {
+    DescribeDeferred();
     WriteUtf8(stdout, app.help("", CLI::AppFormatMode::All));
     return kExitOk;
   } catch (const CLI::Success& e) {

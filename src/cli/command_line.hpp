@@ -8,6 +8,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace journex::cli {
@@ -21,6 +22,11 @@ void SetUpCommandLine(CLI::App& app, const std::string& name);
 // code). --help and --version exit 0, bad options 2 (the message in
 // Russian, and which help to read), an error report that reaches here 3.
 int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
+
+// The description of `option` made by `text` only when a help is printed:
+// a long one (a list of every event's texts, say) is not made at every
+// run that never shows it.
+void DescribeOnHelp(CLI::Option* option, std::string (*text)());
 
 // A message of the command-line parser in Russian, the option names and
 // values it quotes kept (UTF-8).

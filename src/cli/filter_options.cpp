@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "cli_support.hpp"
+#include "command_line.hpp"
 #include "filter/filter_engine.hpp"
 
 namespace journex::cli {
@@ -217,8 +218,8 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
   command.add_option("--zone", options.zone, "Разделы от 1 до 16, например 1,12")->delimiter(',');
   command.add_option("--period", options.period,
                      "Период ДД.ММ.ГГГГ-ДД.ММ.ГГГГ, годы от 2006 до 2099, оба конца включены");
-  command.add_option("--events", options.events, EventsHelp())->delimiter(',');
-  command.add_option("--kinds", options.kinds, KindsHelp())->delimiter(',');
+  DescribeOnHelp(command.add_option("--events", options.events)->delimiter(','), &EventsHelp);
+  DescribeOnHelp(command.add_option("--kinds", options.kinds)->delimiter(','), &KindsHelp);
 }
 
 void AddPageOptions(CLI::App& command, bool& portrait) {

@@ -595,7 +595,10 @@ Outcome SiteCommands::Search(const std::vector<std::string>& names,
     std::vector<SiteId> ids;
     std::unordered_map<SiteId, std::string> name_of;
     if (names.empty()) {
-      for (SiteBook::SiteName& site : book_.SiteNames()) {
+      std::vector<SiteBook::SiteName> all = book_.SiteNames();
+      ids.reserve(all.size());
+      name_of.reserve(all.size());
+      for (SiteBook::SiteName& site : all) {
         ids.push_back(site.id);
         name_of[site.id] = std::move(site.name);
       }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -108,6 +109,16 @@ ErrorReport BookError(const fs::path& file, const std::string& cause) {
   return ErrorReport(Ru("Ошибка базы объектов ") + PathText(file) + ": " + cause + ".");
 }
 
+// Once, before SQLite starts: no count of the memory it takes (nothing
+// reads it, and every allocation would take a lock for it).
+void SetUpSqlite() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const fs::path& file, const char* sql) : db_(db), file_(&file) {
@@ -115,7 +126,17 @@ class Statement {
     if (rc != SQLITE_OK)
       throw BookError(file, CauseOf(rc, db));
   }
+  // One that may not be made (it names a table the file may lack):
+  // Prepared() tells.
+  Statement(sqlite3* db, const fs::path& file, const char* sql, std::nothrow_t)
+      : db_(db), file_(&file) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+  }
   ~Statement() { sqlite3_finalize(stmt_); }
+  bool Prepared() const { return stmt_ != nullptr; }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -665,6 +686,13 @@ class SqliteBook final : public SiteBook {
 
   void Open();
   int UserVersion();
+  struct FileState {
+    bool empty = false;
+    bool book = false;  // the marker table says so
+    int version = 0;    // the schema's
+    bool wal = false;   // in write-ahead mode already
+  };
+  FileState StateOfFile();
 
   fs::path file_;
   sqlite3* db_ = nullptr;
@@ -735,18 +763,69 @@ int SqliteBook::UserVersion() {
   return static_cast<int>(version.Int(0));
 }
 
+SqliteBook::FileState SqliteBook::StateOfFile() {
+  // A book tells all in one statement (the first one reads the schema);
+  // any other file (no marker table, say) is asked question by question.
+  {
+    Statement all(db_, file_,
+                  "SELECT (SELECT count(*) FROM sqlite_master), "
+                  "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                  "name = 'journex_book'), "
+                  "(SELECT value FROM journex_book WHERE key = 'kind'), "
+                  "(SELECT user_version FROM pragma_user_version), "
+                  "(SELECT journal_mode FROM pragma_journal_mode)",
+                  std::nothrow);
+    if (all.Prepared()) {
+      all.Step();
+      FileState state;
+      state.empty = all.Int(0) == 0;
+      state.book = all.Int(1) == 1 && !all.IsNull(2) && all.Text(2) == kBookKind;
+      state.version = static_cast<int>(all.Int(3));
+      state.wal = all.Text(4) == "wal";
+      return state;
+    }
+  }
+  FileState state;
+  {
+    Statement tables(db_, file_, "SELECT count(*) FROM sqlite_master");
+    tables.Step();
+    state.empty = tables.Int(0) == 0;
+  }
+  if (!state.empty) {
+    {
+      Statement marked(db_, file_,
+                       "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                       "name = 'journex_book'");
+      marked.Step();
+      state.book = marked.Int(0) == 1;
+    }
+    if (state.book) {
+      Statement kind(db_, file_, "SELECT value FROM journex_book WHERE key = 'kind'");
+      state.book = kind.Step() && kind.Text(0) == kBookKind;
+    }
+    if (!state.book)
+      return state;
+  }
+  state.version = UserVersion();
+  return state;
+}
+
 void SqliteBook::Open() {
   std::error_code ec;
   const bool fresh = !fs::exists(file_, ec) || fs::file_size(file_, ec) == 0;
   if (fresh && file_.has_parent_path())
     fs::create_directories(file_.parent_path(), ec);
   const std::string name = Utf8FromPath(file_);
-  int rc = sqlite3_open_v2(name.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0), nullptr);
+  SetUpSqlite();
+  // A book is used by one thread at a time (its transactions are its
+  // own), so the connection takes no lock of its own at every call.
+  int rc = sqlite3_open_v2(
+      name.c_str(), &db_,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (fresh ? SQLITE_OPEN_CREATE : 0), nullptr);
   if (rc != SQLITE_OK && !fresh) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (rc != SQLITE_OK) {
     const std::string cause = CauseOf(rc, nullptr);
@@ -760,42 +839,28 @@ void SqliteBook::Open() {
 
   // What the file is, found without writing to it.
   try {
-    bool empty = false;
-    bool book = false;
-    {
-      Statement tables(db_, file_, "SELECT count(*) FROM sqlite_master");
-      tables.Step();
-      empty = tables.Int(0) == 0;
-    }
-    if (!empty) {
-      {
-        Statement marked(db_, file_,
-                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                         "name = 'journex_book'");
-        marked.Step();
-        book = marked.Int(0) == 1;
-      }
-      if (book) {
-        Statement kind(db_, file_, "SELECT value FROM journex_book WHERE key = 'kind'");
-        book = kind.Step() && kind.Text(0) == kBookKind;
-      }
-      if (!book)
-        throw BookError(file_, Ru("файл не является базой объектов"));
-    }
-    if (UserVersion() > kSqliteBookSchema) {
+    const FileState state = StateOfFile();
+    const bool empty = state.empty;
+    const int version = state.version;
+    if (!empty && !state.book)
+      throw BookError(file_, Ru("файл не является базой объектов"));
+    if (version > kSqliteBookSchema) {
       throw BookError(file_, Ru("база создана более новой версией программы (версия схемы ") +
-                                 Decimal(UserVersion()) + ")");
+                                 Decimal(version) + ")");
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
       if (empty)
         throw BookError(file_, Ru("база доступна только для чтения"));
-      if (UserVersion() < kSqliteBookSchema)
+      if (version < kSqliteBookSchema)
         throw BookError(file_, Ru("база доступна только для чтения"));
       return;
     }
-    Execute("PRAGMA journal_mode = WAL");
+    // A book in write-ahead mode stays so (the mode is kept in the file);
+    // set only where it is not yet.
+    if (!state.wal)
+      Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = FULL");
-    if (UserVersion() < kSqliteBookSchema) {
+    if (version < kSqliteBookSchema) {
       Execute("BEGIN IMMEDIATE");
       try {
         // Another program may have made it meanwhile.
