@@ -20,22 +20,26 @@ struct LibpqFunctions {
   decltype(&::PQconnectdbParams) PQconnectdbParams;
   decltype(&::PQconnectionNeedsPassword) PQconnectionNeedsPassword;
   decltype(&::PQdb) PQdb;
+  decltype(&::PQenterPipelineMode) PQenterPipelineMode;
   decltype(&::PQerrorMessage) PQerrorMessage;
   decltype(&::PQexec) PQexec;
   decltype(&::PQexecParams) PQexecParams;
+  decltype(&::PQexitPipelineMode) PQexitPipelineMode;
   decltype(&::PQfinish) PQfinish;
-  decltype(&::PQgetResult) PQgetResult;
   decltype(&::PQgetisnull) PQgetisnull;
   decltype(&::PQgetlength) PQgetlength;
+  decltype(&::PQgetResult) PQgetResult;
   decltype(&::PQgetvalue) PQgetvalue;
   decltype(&::PQhost) PQhost;
   decltype(&::PQntuples) PQntuples;
+  decltype(&::PQpipelineSync) PQpipelineSync;
   decltype(&::PQport) PQport;
   decltype(&::PQputCopyData) PQputCopyData;
   decltype(&::PQputCopyEnd) PQputCopyEnd;
   decltype(&::PQresultErrorField) PQresultErrorField;
   decltype(&::PQresultErrorMessage) PQresultErrorMessage;
   decltype(&::PQresultStatus) PQresultStatus;
+  decltype(&::PQsendQueryParams) PQsendQueryParams;
   decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
   decltype(&::PQstatus) PQstatus;
   decltype(&::PQtransactionStatus) PQtransactionStatus;
@@ -58,22 +62,26 @@ inline const LibpqFunctions& LibpqCalls() {
     Load(calls.PQconnectdbParams, "PQconnectdbParams");
     Load(calls.PQconnectionNeedsPassword, "PQconnectionNeedsPassword");
     Load(calls.PQdb, "PQdb");
+    Load(calls.PQenterPipelineMode, "PQenterPipelineMode");
     Load(calls.PQerrorMessage, "PQerrorMessage");
     Load(calls.PQexec, "PQexec");
     Load(calls.PQexecParams, "PQexecParams");
+    Load(calls.PQexitPipelineMode, "PQexitPipelineMode");
     Load(calls.PQfinish, "PQfinish");
-    Load(calls.PQgetResult, "PQgetResult");
     Load(calls.PQgetisnull, "PQgetisnull");
     Load(calls.PQgetlength, "PQgetlength");
+    Load(calls.PQgetResult, "PQgetResult");
     Load(calls.PQgetvalue, "PQgetvalue");
     Load(calls.PQhost, "PQhost");
     Load(calls.PQntuples, "PQntuples");
+    Load(calls.PQpipelineSync, "PQpipelineSync");
     Load(calls.PQport, "PQport");
     Load(calls.PQputCopyData, "PQputCopyData");
     Load(calls.PQputCopyEnd, "PQputCopyEnd");
     Load(calls.PQresultErrorField, "PQresultErrorField");
     Load(calls.PQresultErrorMessage, "PQresultErrorMessage");
     Load(calls.PQresultStatus, "PQresultStatus");
+    Load(calls.PQsendQueryParams, "PQsendQueryParams");
     Load(calls.PQsetNoticeProcessor, "PQsetNoticeProcessor");
     Load(calls.PQstatus, "PQstatus");
     Load(calls.PQtransactionStatus, "PQtransactionStatus");
@@ -92,22 +100,26 @@ inline const LibpqFunctions& LibpqCalls() {
 #define PQconnectdbParams(...) ::journex::LibpqCalls().PQconnectdbParams(__VA_ARGS__)
 #define PQconnectionNeedsPassword(...) ::journex::LibpqCalls().PQconnectionNeedsPassword(__VA_ARGS__)
 #define PQdb(...) ::journex::LibpqCalls().PQdb(__VA_ARGS__)
+#define PQenterPipelineMode(...) ::journex::LibpqCalls().PQenterPipelineMode(__VA_ARGS__)
 #define PQerrorMessage(...) ::journex::LibpqCalls().PQerrorMessage(__VA_ARGS__)
 #define PQexec(...) ::journex::LibpqCalls().PQexec(__VA_ARGS__)
 #define PQexecParams(...) ::journex::LibpqCalls().PQexecParams(__VA_ARGS__)
+#define PQexitPipelineMode(...) ::journex::LibpqCalls().PQexitPipelineMode(__VA_ARGS__)
 #define PQfinish(...) ::journex::LibpqCalls().PQfinish(__VA_ARGS__)
-#define PQgetResult(...) ::journex::LibpqCalls().PQgetResult(__VA_ARGS__)
 #define PQgetisnull(...) ::journex::LibpqCalls().PQgetisnull(__VA_ARGS__)
 #define PQgetlength(...) ::journex::LibpqCalls().PQgetlength(__VA_ARGS__)
+#define PQgetResult(...) ::journex::LibpqCalls().PQgetResult(__VA_ARGS__)
 #define PQgetvalue(...) ::journex::LibpqCalls().PQgetvalue(__VA_ARGS__)
 #define PQhost(...) ::journex::LibpqCalls().PQhost(__VA_ARGS__)
 #define PQntuples(...) ::journex::LibpqCalls().PQntuples(__VA_ARGS__)
+#define PQpipelineSync(...) ::journex::LibpqCalls().PQpipelineSync(__VA_ARGS__)
 #define PQport(...) ::journex::LibpqCalls().PQport(__VA_ARGS__)
 #define PQputCopyData(...) ::journex::LibpqCalls().PQputCopyData(__VA_ARGS__)
 #define PQputCopyEnd(...) ::journex::LibpqCalls().PQputCopyEnd(__VA_ARGS__)
 #define PQresultErrorField(...) ::journex::LibpqCalls().PQresultErrorField(__VA_ARGS__)
 #define PQresultErrorMessage(...) ::journex::LibpqCalls().PQresultErrorMessage(__VA_ARGS__)
 #define PQresultStatus(...) ::journex::LibpqCalls().PQresultStatus(__VA_ARGS__)
+#define PQsendQueryParams(...) ::journex::LibpqCalls().PQsendQueryParams(__VA_ARGS__)
 #define PQsetNoticeProcessor(...) ::journex::LibpqCalls().PQsetNoticeProcessor(__VA_ARGS__)
 #define PQstatus(...) ::journex::LibpqCalls().PQstatus(__VA_ARGS__)
 #define PQtransactionStatus(...) ::journex::LibpqCalls().PQtransactionStatus(__VA_ARGS__)
