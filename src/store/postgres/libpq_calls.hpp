@@ -2,13 +2,18 @@
 // that never reaches a server starts without libpq and the dozen libraries
 // it brings (Kerberos, LDAP, TLS), a few milliseconds a command. Included
 // after libpq-fe.h; the calls below then go through the loaded library.
-// Elsewhere (Windows) libpq is linked as usual and this file adds nothing.
+// Elsewhere (Windows) libpq is linked as usual and this file adds only an
+// empty LibpqWarmUp.
 #pragma once
 
 #ifdef JOURNEX_LIBPQ_LAZY
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -44,6 +49,8 @@ struct LibpqFunctions {
   decltype(&::PQstatus) PQstatus;
   decltype(&::PQtransactionStatus) PQtransactionStatus;
   decltype(&::PQuser) PQuser;
+  // From the TLS library libpq brings (OpenSSL), when it is that one.
+  int (*RAND_bytes)(unsigned char*, int) = nullptr;
 };
 
 // The library's functions; an ErrorReport when it is not installed.
@@ -86,6 +93,7 @@ inline const LibpqFunctions& LibpqCalls() {
     Load(calls.PQstatus, "PQstatus");
     Load(calls.PQtransactionStatus, "PQtransactionStatus");
     Load(calls.PQuser, "PQuser");
+    calls.RAND_bytes = reinterpret_cast<int (*)(unsigned char*, int)>(dlsym(library, "RAND_bytes"));
     return complete ? static_cast<const LibpqFunctions*>(&calls) : nullptr;
   }();
   if (loaded == nullptr)
@@ -93,6 +101,38 @@ inline const LibpqFunctions& LibpqCalls() {
                          "(пакет libpq5)."));
   return *loaded;
 }
+
+// While a connection is being made, OpenSSL sets itself up (its
+// configuration, the random generator it seeds) on another thread: once a
+// process, about a millisecond that libpq would otherwise spend after the
+// server's first answer (a password's salt, a TLS handshake) and that
+// passes here while the server starts the session. Joined when it goes.
+class LibpqWarmUp {
+ public:
+  LibpqWarmUp() {
+    static std::atomic<bool> started{false};
+    const auto generate = LibpqCalls().RAND_bytes;
+    if (generate == nullptr || started.exchange(true))
+      return;
+    try {
+      thread_ = std::thread([generate] {
+        unsigned char byte = 0;
+        generate(&byte, 1);
+      });
+    } catch (const std::system_error&) {
+      // No thread: libpq sets OpenSSL up itself.
+    }
+  }
+  ~LibpqWarmUp() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+  LibpqWarmUp(const LibpqWarmUp&) = delete;
+  LibpqWarmUp& operator=(const LibpqWarmUp&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace journex
 
@@ -124,5 +164,13 @@ inline const LibpqFunctions& LibpqCalls() {
 #define PQstatus(...) ::journex::LibpqCalls().PQstatus(__VA_ARGS__)
 #define PQtransactionStatus(...) ::journex::LibpqCalls().PQtransactionStatus(__VA_ARGS__)
 #define PQuser(...) ::journex::LibpqCalls().PQuser(__VA_ARGS__)
+
+#else
+
+namespace journex {
+struct LibpqWarmUp {
+  LibpqWarmUp() {}  // nothing to do, and not an unused variable
+};
+}  // namespace journex
 
 #endif

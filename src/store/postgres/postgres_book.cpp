@@ -358,6 +358,7 @@ PGconn* Connect(const std::string& location, const char* password) {
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
+  const LibpqWarmUp warm_up;
   return PQconnectdbParams(keys.data(), values.data(), 1);
 }
 
