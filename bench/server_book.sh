@@ -127,9 +127,10 @@ COMMIT;
 VACUUM ANALYZE book.history;
 SQL
 mkdir -p files
-# What the import left unwritten goes to the disk first, and the server
-# makes a checkpoint: neither lands in the middle of the runs.
-sql -c CHECKPOINT
+# The imported history vacuumed (else the server's autovacuum would do it
+# during the runs), what the import left unwritten gone to the disk and a
+# checkpoint made: none of it lands in the middle of the runs.
+sql -c "VACUUM ANALYZE book.history" -c CHECKPOINT
 sync
 load_before=$(load)
 hyperfine -N --runs "$sync_runs" --warmup "$warmup" --export-json sync.json \

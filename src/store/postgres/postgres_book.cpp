@@ -421,16 +421,13 @@ class Connection {
   std::vector<Result> Batch(const std::vector<Statement>& statements) {
     if (PQenterPipelineMode(conn_) != 1)
       throw Broken();
-    bool sent = true;
     for (const Statement& s : statements) {
       if (PQsendQueryParams(conn_, s.sql, s.params.Count(), nullptr, s.params.Values(),
-                            s.params.Lengths(), s.params.Formats(), 1) != 1) {
-        sent = false;
-        break;
-      }
+                            s.params.Lengths(), s.params.Formats(), 1) != 1)
+        break;  // the ones sent are answered, the batch is short
     }
     std::vector<Result> results;
-    if (sent && PQpipelineSync(conn_) == 1) {
+    if (PQpipelineSync(conn_) == 1) {
       // Each statement's result, then the end of the batch; nothing twice
       // in a row when the connection is gone.
       bool ended = false;
