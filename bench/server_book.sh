@@ -10,10 +10,12 @@
 #            the same journal with the same history as an archive file; over
 #            TLS (the server offers it, libpq's default takes it) and once
 #            more without (sslmode=disable), the connection's own cost being
-#            most of the sync's.
+#            most of the sync's. The three commands are timed in one
+#            hyperfine run, after warm-up runs and a checkpoint of the
+#            server, with the machine's load shown before and after.
 #
 #   bench/server_book.sh                        # Release build in build-release/
-#   bench/server_book.sh --build-dir build --runs 5
+#   bench/server_book.sh --build-dir build --runs 5 --sync-runs 30
 #   bench/server_book.sh --events 100000        # smaller, quicker
 #
 # Needs hyperfine, psql and the PostgreSQL server (scripts/setup.sh).
@@ -22,14 +24,21 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 
 events=1000000
-runs=5
+runs=5        # each import
+sync_runs=30  # each sync, after
+warmup=3      # warm-up runs of each
 build_dir=""
 while (($#)); do
   case "$1" in
     --events) events="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
+    --sync-runs) sync_runs="$2"; shift 2 ;;
+    --warmup) warmup="$2"; shift 2 ;;
     --build-dir) build_dir="$2"; shift 2 ;;
-    *) echo "usage: $0 [--events N] [--runs N] [--build-dir DIR]" >&2; exit 2 ;;
+    *)
+      echo "usage: $0 [--events N] [--runs N] [--sync-runs N] [--warmup N] [--build-dir DIR]" >&2
+      exit 2
+      ;;
   esac
 done
 
@@ -58,7 +67,10 @@ book="$JOURNEX_TEST_PG?options=-csearch_path%3Dbook"
 sql() { psql "$JOURNEX_TEST_PG" -qAtX -v ON_ERROR_STOP=1 "$@"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-mean() { awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' "$1" | sed -n "$2p"; }
+# A figure of hyperfine's JSON ("mean", "stddev", "median") for its n-th command.
+figure() { awk -F"\"$1\": " "/\"$1\"/ { split(\$2, a, \",\"); print a[1] }" "$2" | sed -n "$3p"; }
+mean() { figure mean "$1" "$2"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 echo "== files"
 "$gen" --events "$events" --days 360 -o archive.mes --journal journal.mes --journal-events 968 \
@@ -116,13 +128,20 @@ COMMIT;
 VACUUM ANALYZE book.history;
 SQL
 mkdir -p files
-hyperfine -N --runs "$runs" --export-json sync.json \
+# The imported history vacuumed (else the server's autovacuum would do it
+# during the runs), what the import left unwritten gone to the disk and a
+# checkpoint made: none of it lands in the middle of the runs.
+sql -c "VACUUM ANALYZE book.history" -c CHECKPOINT
+sync
+load_before=$(load)
+hyperfine -N --runs "$sync_runs" --warmup "$warmup" --export-json sync.json \
   --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
   "$cli sync journal.mes --site S --db $book --yes" \
   --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
   "$cli sync journal.mes --site S --db $book&sslmode=disable --yes" \
   --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
   "$cli sync journal.mes files/archive.mes --yes" >sync.txt
+load_after=$(load)
 cat sync.txt
 sync_book=$(mean sync.json 1)
 sync_plain=$(mean sync.json 2)
@@ -144,3 +163,15 @@ printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site (TLS) / file-based
   "$sync_book" "$sync_file" "$(ratio "$sync_book" "$sync_file")" "<= 0.1"
 printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site (no TLS) / file-based sync" \
   "$sync_plain" "$sync_file" "$(ratio "$sync_plain" "$sync_file")" "<= 0.1"
+echo
+echo "sync, $sync_runs runs each after $warmup warm-up runs (mean ± sigma, median; ratio of medians):"
+for n in 1 2 3; do
+  printf '  %-10s %7.1f ms ± %5.1f  median %7.1f ms  %s\n' \
+    "$(echo "TLS no-TLS file" | cut -d' ' -f"$n")" \
+    "$(awk -v s="$(figure mean sync.json "$n")" 'BEGIN { print s * 1000 }')" \
+    "$(awk -v s="$(figure stddev sync.json "$n")" 'BEGIN { print s * 1000 }')" \
+    "$(awk -v s="$(figure median sync.json "$n")" 'BEGIN { print s * 1000 }')" \
+    "$([ "$n" = 3 ] || ratio "$(figure median sync.json "$n")" "$(figure median sync.json 3)")"
+done
+echo "load average (1, 5, 15 min) before the sync runs: $load_before; after: $load_after;" \
+  "$(nproc) processors"

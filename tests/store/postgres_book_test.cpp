@@ -128,6 +128,43 @@ TEST_F(ServerBook, TechniciansAddAndSynchroniseButNeverChangeOrDeleteARead) {
                ErrorReport);
 }
 
+TEST_F(ServerBook, AWriteRefusedPartWayStoresNeitherTheReadNorTheChange) {
+  // A login that may add reads and count changes but not write history
+  // lines: refused only when the new lines are written, after the read.
+  const Login writer("journex_writer_");
+  const std::string schema = place().Schema();
+  place().Open();
+  ASSERT_EQ(ServerSql("GRANT USAGE ON SCHEMA " + schema + " TO " + writer.Name() +
+                      "; GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO " +
+                      writer.Name() + "; GRANT INSERT ON " + schema + ".reads TO " +
+                      writer.Name() + "; GRANT UPDATE (revision, first_position, line_count) ON " +
+                      schema + ".sites TO " + writer.Name() + "; GRANT DELETE ON " + schema +
+                      ".history TO " + writer.Name()),
+            "");
+  const SiteId site = place().Open()->AddSite(test::Named("S"));
+  const auto book = OpenPostgresBook(Location(writer));
+  NewRead read;
+  read.journal = "1\r\nline\r\n";
+  const std::vector<std::string> lines{"a", "b"};
+  HistoryChange change;
+  change.kind = HistoryChange::kAll;
+  change.count = lines.size();
+  change.line_at = [&](std::size_t i) { return std::string_view(lines[i]); };
+  try {
+    book->Store(site, 0, &read, change);
+    ADD_FAILURE() << "stored";
+  } catch (const ErrorReport& error) {
+    EXPECT_NE(error.Text().find(Ru("нет прав на это действие")), std::string::npos)
+        << ToUtf8(error.Text());
+  }
+  EXPECT_TRUE(book->Reads(site).empty());
+  EXPECT_TRUE(book->Span(site).Empty());
+  EXPECT_EQ(book->ReadHistory(site)->Revision(), 0);
+  // The connection goes on: a read alone is the login's to store.
+  EXPECT_TRUE(book->Store(site, 0, &read, std::nullopt));
+  EXPECT_EQ(book->Reads(site).size(), 1u);
+}
+
 TEST_F(ServerBook, ATechnicianCannotMakeTheBookAndIsToldWhoCan) {
   const Login technician("journex_tech_");
   ASSERT_EQ(ServerSql("GRANT USAGE ON SCHEMA " + place().Schema() + " TO " + technician.Name()),

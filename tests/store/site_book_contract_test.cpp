@@ -219,6 +219,38 @@ TEST_P(BookContract, EitherEndOfTheHistoryChangesWithoutRenumberingTheRest) {
   EXPECT_EQ(Revision(site), 6);
 }
 
+TEST_P(BookContract, LongChangesKeepTheLinesATailRepeatsAndWriteTheRestInPlace) {
+  // Long enough that a back end writing many lines its own way (a server's
+  // bulk copy) takes that way too.
+  const SiteId site = book().AddSite(test::Named("S"));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i)
+    lines.push_back("line " + std::to_string(i));
+  Set(site, HistoryChange::kAll, 0, lines);
+  // A new tail from 25 000 that repeats its first 5 000 lines and changes
+  // everything after them.
+  std::vector<std::string> tail(lines.begin() + 25000, lines.end());
+  for (int i = 0; i < 20000; ++i)
+    tail.push_back("new " + std::to_string(i));
+  tail[5000] = "changed";
+  Set(site, HistoryChange::kTail, 25000, tail);
+  std::vector<std::string> expected(lines.begin(), lines.begin() + 25000);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(History(site), expected);
+  EXPECT_EQ(book().Span(site).count, 50000);
+  // And a long head before it.
+  std::vector<std::string> head;
+  for (int i = 0; i < 12000; ++i)
+    head.push_back("old " + std::to_string(i));
+  Set(site, HistoryChange::kHead, 0, head);
+  EXPECT_EQ(book().Span(site).first, -12000);
+  const std::vector<HistoryLine> joint = book().Lines(site, -1, 0);
+  ASSERT_EQ(joint.size(), 2u);
+  EXPECT_EQ(joint[0].line, "old 11999");
+  EXPECT_EQ(joint[1].line, "line 0");
+  EXPECT_EQ(History(site).size(), 62000u);
+}
+
 TEST_P(BookContract, AReaderSeesOneStateAndFindsTheFirstEqualLine) {
   const SiteId site = book().AddSite(test::Named("S"));
   const SiteId other = book().AddSite(test::Named("T"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -232,6 +233,11 @@ class Params {
   }
   // Bytes that stay in place until the query has run.
   Params& Bytes(std::string_view bytes) { return Add(bytes, 1); }
+  // A value in the server's binary form (an array), kept here.
+  Params& Binary(std::string bytes) {
+    owned_.push_back(std::make_unique<std::string>(std::move(bytes)));
+    return Add(*owned_.back(), 1);
+  }
 
   int Count() const { return static_cast<int>(values_.size()); }
   const char* const* Values() const { return values_.data(); }
@@ -310,6 +316,34 @@ class BinaryCopy {
   std::string data_;
 };
 
+// A one-dimensional array in the server's binary form, its elements of
+// type `element` (an OID of pg_type) added by Int32 or Bytes.
+class BinaryArray {
+ public:
+  static constexpr int kInt32 = 23;  // integer
+  static constexpr int kBytes = 17;  // bytea
+
+  BinaryArray(int element, std::size_t count) {
+    PutBigEndian(data_, 1, 4);  // dimensions
+    PutBigEndian(data_, 0, 4);  // no NULLs
+    PutBigEndian(data_, static_cast<std::uint64_t>(element), 4);
+    PutBigEndian(data_, count, 4);
+    PutBigEndian(data_, 1, 4);  // the first index
+  }
+  void Int32(std::int32_t value) {
+    PutBigEndian(data_, 4, 4);
+    PutBigEndian(data_, static_cast<std::uint32_t>(value), 4);
+  }
+  void Bytes(std::string_view bytes) {
+    PutBigEndian(data_, bytes.size(), 4);
+    data_.append(bytes);
+  }
+  std::string Take() { return std::move(data_); }
+
+ private:
+  std::string data_;
+};
+
 // ---- the connection ----
 
 std::string Environment(const char* name) {
@@ -330,6 +364,7 @@ PGconn* Connect(const std::string& location, const char* password) {
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
+  const LibpqWarmUp warm_up;
   return PQconnectdbParams(keys.data(), values.data(), 1);
 }
 
@@ -377,6 +412,54 @@ class Connection {
   }
   // Several statements, no values.
   void Script(const char* sql) { Check(Result(PQexec(conn_, sql)), sql); }
+
+  // Statements sent together and answered together, one trip to the
+  // server (libpq's pipeline mode): their results in order. The first
+  // that fails is reported as Run reports it; the server skips the rest
+  // (and a transaction begun among them is then to be rolled back).
+  struct Statement {
+    // Takes the values (a chain of Params' calls gives them as a reference).
+    Statement(const char* text, Params& values) : sql(text), params(std::move(values)) {}
+    Statement(const char* text, Params&& values) : sql(text), params(std::move(values)) {}
+    const char* sql;
+    Params params;
+  };
+  std::vector<Result> Batch(const std::vector<Statement>& statements) {
+    if (PQenterPipelineMode(conn_) != 1)
+      throw Broken();
+    for (const Statement& s : statements) {
+      if (PQsendQueryParams(conn_, s.sql, s.params.Count(), nullptr, s.params.Values(),
+                            s.params.Lengths(), s.params.Formats(), 1) != 1)
+        break;  // the ones sent are answered, the batch is short
+    }
+    std::vector<Result> results;
+    if (PQpipelineSync(conn_) == 1) {
+      // Each statement's result, then the end of the batch; nothing twice
+      // in a row when the connection is gone.
+      bool ended = false;
+      for (;;) {
+        PGresult* result = PQgetResult(conn_);
+        if (result == nullptr) {
+          if (ended || PQstatus(conn_) != CONNECTION_OK)
+            break;
+          ended = true;
+          continue;
+        }
+        ended = false;
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+          PQclear(result);
+          break;
+        }
+        results.emplace_back(result);
+      }
+    }
+    PQexitPipelineMode(conn_);
+    for (std::size_t i = 0; i < results.size() && i < statements.size(); ++i)
+      Check(results[i], statements[i].sql);
+    if (results.size() < statements.size())
+      throw Broken();
+    return results;
+  }
 
   // Rows sent by "COPY ... FROM STDIN (FORMAT binary)".
   void CopyIn(const char* sql, const std::function<void(BinaryCopy&)>& rows) {
@@ -498,6 +581,30 @@ int SchemaOf(Connection& c, bool& has_book) {
   return version.Rows() == 1 ? std::stoi(version.Text(0, 0)) : 0;
 }
 
+// SchemaOf for a book being opened, in one trip where the book is there;
+// a table that is not there is looked for as SchemaOf does.
+int OpenedSchema(Connection& c, bool& has_book) {
+  try {
+    Result book(c.Run("SELECT key, value FROM journex_book WHERE key IN ('kind', 'schema')"));
+    std::string kind;
+    int version = 0;
+    for (int row = 0; row < book.Rows(); ++row) {
+      if (book.Text(row, 0) == "kind")
+        kind = book.Text(row, 1);
+      else
+        version = std::stoi(book.Text(row, 1));
+    }
+    if (kind != kBookKind)
+      throw c.Error(Ru("в базе сервера не база объектов"));
+    has_book = true;
+    return version;
+  } catch (const Connection::Failure& failure) {
+    if (failure.state != "42P01")  // undefined_table
+      throw;
+  }
+  return SchemaOf(c, has_book);
+}
+
 // Makes or migrates the schema; true when it changed anything.
 void MakeSchema(Connection& c) {
   InTransaction(c, "BEGIN", [&] {
@@ -518,6 +625,18 @@ void MakeSchema(Connection& c) {
 
 class PostgresBook;
 
+// Lines of a history at consecutive positions from `first`, fetched at once.
+struct LineWindow {
+  LinePosition first = 0;
+  std::vector<std::string> lines;
+  bool Holds(LinePosition position) const {
+    return position >= first && position < first + static_cast<LinePosition>(lines.size());
+  }
+  const std::string& At(LinePosition position) const {
+    return lines[static_cast<std::size_t>(position - first)];
+  }
+};
+
 class PostgresHistoryReader final : public HistoryReader {
  public:
   PostgresHistoryReader(Connection& c, SiteId site);
@@ -526,40 +645,51 @@ class PostgresHistoryReader final : public HistoryReader {
   HistorySpan Span() override { return span_; }
   // Lines come a window at a time: a decision reads runs of neighbouring
   // lines, and each trip to the server costs more than a few hundred lines.
+  // Both ends of the history, which every decision reads first, come with
+  // the span.
   std::string LineAt(LinePosition position) override {
     if (position < span_.first || position > span_.Last())
       return {};
-    if (position < window_first_ ||
-        position >= window_first_ + static_cast<LinePosition>(window_.size())) {
-      window_first_ = std::max(span_.first, position - kBehind);
-      const LinePosition last = std::min(span_.Last(), position + kAhead);
-      Result lines(c_.Run(
-          "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
-          "position <= $3 ORDER BY position",
-          Params().Int(site_).Int(window_first_).Int(last)));
-      window_.assign(static_cast<std::size_t>(last - window_first_ + 1), std::string());
-      for (int row = 0; row < lines.Rows(); ++row)
-        window_[static_cast<std::size_t>(lines.Int(row, 0) - window_first_)] = lines.Text(row, 1);
+    for (const LineWindow* window : {&head_, &tail_, &window_}) {
+      if (window->Holds(position))
+        return window->At(position);
     }
-    return window_[static_cast<std::size_t>(position - window_first_)];
+    const LinePosition first = std::max(span_.first, position - kBehind);
+    const LinePosition last = std::min(span_.Last(), position + kAhead);
+    Result lines(c_.Run(
+        "SELECT position, line FROM history WHERE site_id = $1 AND position >= $2 AND "
+        "position <= $3 ORDER BY position",
+        Params().Int(site_).Int(first).Int(last)));
+    window_.first = first;
+    window_.lines.assign(static_cast<std::size_t>(last - first + 1), std::string());
+    for (int row = 0; row < lines.Rows(); ++row)
+      window_.lines[static_cast<std::size_t>(lines.Int(row, 0) - first)] = lines.Text(row, 1);
+    return window_.At(position);
   }
+  // Asked again for the same line (a decision does), answered from here.
   std::optional<LinePosition> FirstPositionOf(std::string_view line) override {
+    const auto known = found_.find(std::string(line));
+    if (known != found_.end())
+      return known->second;
     Result found(c_.Run("SELECT min(position) FROM history WHERE site_id = $1 AND line = $2",
                         Params().Int(site_).Bytes(line)));
-    if (found.Rows() != 1 || found.IsNull(0, 0))
-      return std::nullopt;
-    return found.Int(0, 0);
+    std::optional<LinePosition> at;
+    if (found.Rows() == 1 && !found.IsNull(0, 0))
+      at = found.Int(0, 0);
+    found_.emplace(std::string(line), at);
+    return at;
   }
 
  private:
   static constexpr LinePosition kBehind = 64;
   static constexpr LinePosition kAhead = 1023;
+  static constexpr LinePosition kEnds = 64;
   Connection& c_;
   SiteId site_;
   std::int64_t revision_ = 0;
   HistorySpan span_;
-  LinePosition window_first_ = 0;
-  std::vector<std::string> window_;
+  LineWindow head_, tail_, window_;
+  std::map<std::string, std::optional<LinePosition>, std::less<>> found_;
 };
 
 // Kept with the site: counting a million lines takes longer than a whole
@@ -576,13 +706,39 @@ HistorySpan SpanOf(Connection& c, SiteId site) {
 }
 
 PostgresHistoryReader::PostgresHistoryReader(Connection& c, SiteId site) : c_(c), site_(site) {
-  c_.Script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   try {
-    Result revision(c_.Run("SELECT revision FROM sites WHERE id = $1", Params().Int(site)));
-    if (revision.Rows() != 1)
+    // The snapshot, the site's revision and span, and the lines at either
+    // end: one trip.
+    std::vector<Connection::Statement> batch;
+    batch.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", Params()});
+    batch.push_back(
+        {"SELECT s.revision, s.first_position, s.line_count, h.position, h.line FROM sites s "
+         "LEFT JOIN history h ON h.site_id = s.id AND ((h.position >= s.first_position AND "
+         "h.position < s.first_position + $2) OR (h.position >= s.first_position + s.line_count "
+         "- $2 AND h.position < s.first_position + s.line_count)) WHERE s.id = $1",
+         Params().Int(site).Int(kEnds)});
+    const std::vector<Result> results = c_.Batch(batch);
+    const Result& rows = results[1];
+    if (rows.Rows() == 0)
       throw ErrorReport(Ru("Объект удален из базы другой программой."));
-    revision_ = revision.Int(0, 0);
-    span_ = SpanOf(c_, site);
+    revision_ = rows.Int(0, 0);
+    span_.first = rows.Int(0, 1);
+    span_.count = rows.Int(0, 2);
+    if (!span_.Empty()) {
+      head_.first = span_.first;
+      head_.lines.resize(static_cast<std::size_t>(std::min(kEnds, span_.count)));
+      tail_.first = span_.Last() + 1 - std::min(kEnds, span_.count);
+      tail_.lines.resize(head_.lines.size());
+      for (int row = 0; row < rows.Rows(); ++row) {
+        if (rows.IsNull(row, 3))
+          continue;
+        const LinePosition position = rows.Int(row, 3);
+        for (LineWindow* window : {&head_, &tail_}) {
+          if (window->Holds(position))
+            window->lines[static_cast<std::size_t>(position - window->first)] = rows.Text(row, 4);
+        }
+      }
+    }
   } catch (...) {
     c_.Rollback();
     throw;
@@ -594,7 +750,7 @@ class PostgresBook final : public SiteBook {
   PostgresBook(const std::string& location, const PasswordQuestion& ask_password)
       : c_(location, ask_password) {
     bool has_book = false;
-    const int version = SchemaOf(c_, has_book);
+    const int version = OpenedSchema(c_, has_book);
     if (version > kPostgresBookSchema)
       throw c_.Error(Ru("база создана более новой версией программы (версия схемы ") +
                      Decimal(version) + ")");
@@ -764,43 +920,88 @@ class PostgresBook final : public SiteBook {
 
   std::optional<std::int64_t> Store(SiteId site, std::int64_t revision, const NewRead* read,
                                     const std::optional<HistoryChange>& change) override {
-    c_.Script("BEGIN");
     try {
-      // The site's row lock: syncs into one site wait for each other here,
-      // syncs into other sites go on.
-      Result current(c_.Run("SELECT revision FROM sites WHERE id = $1 FOR UPDATE",
-                            Params().Int(site)));
+      // One trip: the transaction begun, the site's row locked (syncs into
+      // one site wait for each other here, syncs into other sites go on),
+      // and the lines a new tail would replace.
+      const bool tail = change && change->kind == HistoryChange::kTail && change->count > 0;
+      std::vector<Connection::Statement> lock;
+      lock.push_back({"BEGIN", Params()});
+      lock.push_back({"SELECT revision, first_position, line_count FROM sites WHERE id = $1 "
+                      "FOR UPDATE",
+                      Params().Int(site)});
+      if (tail) {
+        lock.push_back({"SELECT line FROM history WHERE site_id = $1 AND position >= $2 AND "
+                        "position <= $3 ORDER BY position",
+                        Params().Int(site).Int(change->from).Int(
+                            change->from + static_cast<LinePosition>(change->count) - 1)});
+      }
+      const std::vector<Result> locked = c_.Batch(lock);
+      const Result& current = locked[1];
       if (current.Rows() != 1)
         throw ErrorReport(Ru("Объект удален из базы другой программой."));
       if (current.Int(0, 0) != revision) {
         c_.Rollback();
         return std::nullopt;
       }
-      std::int64_t read_id = 0;
+      const HistorySpan span{current.Int(0, 1), current.Int(0, 2)};
+
+      // The second trip: the read, the change and the commit; a long change's
+      // lines go by COPY before the commit.
+      std::vector<Connection::Statement> writes;
       if (read != nullptr) {
-        Result added(c_.Run(
-            "INSERT INTO reads (site_id, read_at, user_name, machine, source, events, outcome, "
-            "sync_case, message, journal) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-            "RETURNING id",
-            Params()
-                .Int(site)
-                .Text(read->read_at)
-                .Text(read->user)
-                .Text(read->machine)
-                .Text(read->source)
-                .Int(read->events)
-                .Int(static_cast<std::int64_t>(read->outcome))
-                .Int(read->sync_case)
-                .Bytes(read->message)
-                .Bytes(read->journal)));
-        read_id = added.Int(0, 0);
+        writes.push_back(
+            {"INSERT INTO reads (site_id, read_at, user_name, machine, source, events, outcome, "
+             "sync_case, message, journal) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
+             "RETURNING id",
+             Params()
+                 .Int(site)
+                 .Text(read->read_at)
+                 .Text(read->user)
+                 .Text(read->machine)
+                 .Text(read->source)
+                 .Int(read->events)
+                 .Int(static_cast<std::int64_t>(read->outcome))
+                 .Int(read->sync_case)
+                 .Bytes(read->message)
+                 .Bytes(read->journal)});
       }
+      std::size_t copied = 0;  // the first line to go by COPY, if any
+      LinePosition copied_at = 0;
+      bool copy = false;
       if (change) {
-        Apply(site, *change);
-        c_.Run("UPDATE sites SET revision = revision + 1 WHERE id = $1", Params().Int(site));
+        // A new tail usually begins with lines the history already holds (a
+        // journal overlapping the history's end): those stay as they are,
+        // and only the rest is deleted and written.
+        std::size_t skip = 0;
+        if (tail && !span.Empty() && change->from >= span.first && change->from <= span.Last()) {
+          const Result& held = locked[2];
+          while (skip < static_cast<std::size_t>(held.Rows()) &&
+                 held.Text(static_cast<int>(skip), 0) == change->line_at(skip))
+            ++skip;
+        }
+        const ChangedSpan changed = SpanAfter(span, *change);
+        writes.push_back({"UPDATE sites SET first_position = $1, line_count = $2, "
+                          "revision = revision + 1 WHERE id = $3",
+                          Params().Int(changed.after.first).Int(changed.after.count).Int(site)});
+        writes.push_back(Deletion(site, *change, skip));
+        const LinePosition at = changed.first_new + static_cast<LinePosition>(skip);
+        if (change->count - skip > kBatchedLines) {
+          copy = true;
+          copied = skip;
+          copied_at = at;
+        } else if (change->count > skip) {
+          writes.push_back(Insertion(site, at, *change, skip));
+        }
       }
-      c_.Script("COMMIT");
-      return read_id;
+      if (!copy)
+        writes.push_back({"COMMIT", Params()});
+      const std::vector<Result> written = c_.Batch(writes);
+      if (copy) {
+        CopyLines(site, copied_at, *change, copied);
+        c_.Script("COMMIT");
+      }
+      return read != nullptr ? written[0].Int(0, 0) : 0;
     } catch (...) {
       c_.Rollback();
       throw;
@@ -838,6 +1039,9 @@ class PostgresBook final : public SiteBook {
   static constexpr const char* kSelectSite =
       "SELECT id, name, address, contact, note, port, speed, created FROM sites";
   static constexpr LinePosition kChunk = 20000;
+  // Up to this many new lines go with the rest of a change in one trip;
+  // more by COPY, which writes a million lines as quickly as the server can.
+  static constexpr std::size_t kBatchedLines = 10000;
 
   static Site SiteOf(const Result& row, int r) {
     Site site;
@@ -934,45 +1138,47 @@ class PostgresBook final : public SiteBook {
     }
   }
 
-  void Apply(SiteId site, const HistoryChange& change) {
-    const HistorySpan span = SpanOf(c_, site);
-    const ChangedSpan changed = SpanAfter(span, change);
-    LinePosition at = changed.first_new;
-    const HistorySpan& next = changed.after;
-    c_.Run("UPDATE sites SET first_position = $1, line_count = $2 WHERE id = $3",
-           Params().Int(next.first).Int(next.count).Int(site));
-    // A new tail usually begins with lines the history already holds (a
-    // journal overlapping the history's end): those stay as they are, and
-    // only the rest is deleted and written.
-    std::size_t skip = 0;
-    if (change.kind == HistoryChange::kTail && !span.Empty() && change.count > 0 &&
-        change.from >= span.first && change.from <= span.Last()) {
-      const LinePosition last =
-          std::min(span.Last(), change.from + static_cast<LinePosition>(change.count) - 1);
-      Result held(c_.Run(
-          "SELECT line FROM history WHERE site_id = $1 AND position >= $2 AND position <= $3 "
-          "ORDER BY position",
-          Params().Int(site).Int(change.from).Int(last)));
-      while (skip < static_cast<std::size_t>(held.Rows()) &&
-             held.Text(static_cast<int>(skip), 0) == change.line_at(skip))
-        ++skip;
-    }
+  // What a change deletes, the lines it repeats at the start of a new
+  // tail (`skip`) kept.
+  static Connection::Statement Deletion(SiteId site, const HistoryChange& change,
+                                        std::size_t skip) {
     switch (change.kind) {
       case HistoryChange::kAll:
-        c_.Run("DELETE FROM history WHERE site_id = $1", Params().Int(site));
-        break;
+        return {"DELETE FROM history WHERE site_id = $1", Params().Int(site)};
       case HistoryChange::kTail:
-        c_.Run("DELETE FROM history WHERE site_id = $1 AND position >= $2",
-               Params().Int(site).Int(change.from + static_cast<LinePosition>(skip)));
-        break;
+        return {"DELETE FROM history WHERE site_id = $1 AND position >= $2",
+                Params().Int(site).Int(change.from + static_cast<LinePosition>(skip))};
       case HistoryChange::kHead:
-        c_.Run("DELETE FROM history WHERE site_id = $1 AND position < $2",
-               Params().Int(site).Int(change.from));
         break;
     }
-    at += static_cast<LinePosition>(skip);
-    if (change.count == skip)
-      return;
+    return {"DELETE FROM history WHERE site_id = $1 AND position < $2",
+            Params().Int(site).Int(change.from)};
+  }
+
+  // The change's lines from `skip` on, at positions from `at`, as one
+  // statement (their days, types and bytes as arrays).
+  static Connection::Statement Insertion(SiteId site, LinePosition at, const HistoryChange& change,
+                                         std::size_t skip) {
+    const std::size_t count = change.count - skip;
+    BinaryArray days(BinaryArray::kInt32, count);
+    BinaryArray kinds(BinaryArray::kInt32, count);
+    BinaryArray lines(BinaryArray::kBytes, count);
+    for (std::size_t i = skip; i < change.count; ++i) {
+      const std::string_view line = change.line_at(i);
+      days.Int32(EventDayNumber(line));
+      kinds.Int32(EventTypeOfLine(line));
+      lines.Bytes(line);
+    }
+    return {"INSERT INTO history (site_id, position, day, kind, line) "
+            "SELECT $1::bigint, $2::bigint + n.i - 1, n.day, n.kind, n.line "
+            "FROM unnest($3::integer[], $4::integer[], $5::bytea[]) "
+            "WITH ORDINALITY AS n (day, kind, line, i)",
+            Params().Int(site).Int(at).Binary(days.Take()).Binary(kinds.Take()).Binary(
+                lines.Take())};
+  }
+
+  // The same by COPY, for a change too long to send as one statement.
+  void CopyLines(SiteId site, LinePosition at, const HistoryChange& change, std::size_t skip) {
     c_.CopyIn("COPY history (site_id, position, day, kind, line) FROM STDIN (FORMAT binary)",
               [&](BinaryCopy& copy) {
                 for (std::size_t i = skip; i < change.count; ++i) {
