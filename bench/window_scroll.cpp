@@ -6,6 +6,7 @@
 // thumb down would see it. Prints the times and the peak memory;
 // bench/large_archives.sh runs it for every size.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
   FileChooser dialogs(argv[1]);
   journex::app::MainWindowOptions options;
   options.list_machine_ports = false;
+  // A book of its own, never the user's: the benchmark opens files only.
+  const std::filesystem::path book_dir =
+      std::filesystem::temp_directory_path() / ("window-scroll-" + std::to_string(getpid()));
+  options.site_book = book_dir / "sites.db";
   journex::app::MainWindow window({1, 1, 2024}, options, &dialogs);
   window.resize(1024, 700);
   window.show();
