@@ -283,16 +283,10 @@ class Result {
   PGresult* result_;
 };
 
-// The "COPY ... FROM STDIN (FORMAT binary)" stream's bytes.
-class BinaryCopy {
+// Values in the server's binary form, each its length and its bytes: the
+// fields of a binary COPY's rows and the elements of a binary array alike.
+class BinaryValues {
  public:
-  BinaryCopy() {
-    static const char kSignature[] = "PGCOPY\n\377\r\n";
-    data_.append(kSignature, 11);
-    PutBigEndian(data_, 0, 4);  // flags
-    PutBigEndian(data_, 0, 4);  // header extension
-  }
-  void Row(int fields) { PutBigEndian(data_, static_cast<std::uint64_t>(fields), 2); }
   void Int64(std::int64_t value) {
     PutBigEndian(data_, 8, 4);
     PutBigEndian(data_, static_cast<std::uint64_t>(value), 8);
@@ -305,20 +299,32 @@ class BinaryCopy {
     PutBigEndian(data_, bytes.size(), 4);
     data_.append(bytes);
   }
+
+ protected:
+  std::string data_;
+};
+
+// The "COPY ... FROM STDIN (FORMAT binary)" stream's bytes.
+class BinaryCopy : public BinaryValues {
+ public:
+  BinaryCopy() {
+    static const char kSignature[] = "PGCOPY\n\377\r\n";
+    data_.append(kSignature, 11);
+    PutBigEndian(data_, 0, 4);  // flags
+    PutBigEndian(data_, 0, 4);  // header extension
+  }
+  void Row(int fields) { PutBigEndian(data_, static_cast<std::uint64_t>(fields), 2); }
   std::string& Data() { return data_; }
   static std::string Trailer() {
     std::string end;
     PutBigEndian(end, 0xFFFF, 2);
     return end;
   }
-
- private:
-  std::string data_;
 };
 
 // A one-dimensional array in the server's binary form, its elements of
 // type `element` (an OID of pg_type) added by Int32 or Bytes.
-class BinaryArray {
+class BinaryArray : public BinaryValues {
  public:
   static constexpr int kInt32 = 23;  // integer
   static constexpr int kBytes = 17;  // bytea
@@ -330,18 +336,7 @@ class BinaryArray {
     PutBigEndian(data_, count, 4);
     PutBigEndian(data_, 1, 4);  // the first index
   }
-  void Int32(std::int32_t value) {
-    PutBigEndian(data_, 4, 4);
-    PutBigEndian(data_, static_cast<std::uint32_t>(value), 4);
-  }
-  void Bytes(std::string_view bytes) {
-    PutBigEndian(data_, bytes.size(), 4);
-    data_.append(bytes);
-  }
   std::string Take() { return std::move(data_); }
-
- private:
-  std::string data_;
 };
 
 // ---- the connection ----
