@@ -17,18 +17,13 @@
 #include <memory>
 
 #include "base/platform.hpp"
+#include "grid_scroll.hpp"
 #include "history_model.hpp"
 #include "history_window.hpp"
 #include "main_window.hpp"
 #include "site_book_place.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -71,27 +66,7 @@ int main(int argc, char** argv) {
   grid->viewport()->repaint();
   const double opened_ms = MillisecondsSince(start);
 
-  QScrollBar* bar = grid->verticalScrollBar();
-  const Clock::time_point jump = Clock::now();
-  bar->setValue(bar->maximum());
-  grid->viewport()->repaint();
-  const double jumped_ms = MillisecondsSince(jump);
-  const double open_and_end_ms = MillisecondsSince(start);
-
-  bar->setValue(bar->minimum());
-  grid->viewport()->repaint();
-  const Clock::time_point drag = Clock::now();
-  for (int i = 1; i <= stops; ++i) {
-    const long long range = static_cast<long long>(bar->maximum()) - bar->minimum();
-    bar->setValue(bar->minimum() + static_cast<int>(range * i / stops));
-    grid->viewport()->repaint();
-  }
-  const double dragged_ms = MillisecondsSince(drag);
-
-  const int rows = grid->model()->rowCount();
-  const int last_shown = grid->rowAt(grid->viewport()->height() - 1);
-  const bool at_end = rows > 0 && (last_shown == rows - 1 || last_shown == -1) &&
-                      grid->rowAt(0) >= 0 && bar->value() == bar->maximum();
+  const GridScroll scroll = ScrollThrough(grid, stops, start);
   const int pages = window->Model()->PagesHeld();
   delete window;
 
@@ -101,8 +76,8 @@ int main(int argc, char** argv) {
       "rows %d: open and first draw %.1f ms, last row drawn %.1f ms later (%.1f ms in all); "
       "a drag drawn at %d stops %.1f ms (%.2f ms a stop); pages held %d; peak %.1f MB%s; "
       "of the first draw: the book opened in %.1f ms, the window made in %.1f ms\n",
-      rows, opened_ms, jumped_ms, open_and_end_ms, stops, dragged_ms, dragged_ms / stops, pages,
-      static_cast<double>(usage.ru_maxrss) / 1024, at_end ? "" : "; NOT AT THE END", book_ms,
-      window_ms);
-  return at_end ? 0 : 1;
+      scroll.rows, opened_ms, scroll.jumped_ms, scroll.open_and_end_ms, stops, scroll.dragged_ms,
+      scroll.dragged_ms / stops, pages, static_cast<double>(usage.ru_maxrss) / 1024,
+      scroll.at_end ? "" : "; NOT AT THE END", book_ms, window_ms);
+  return scroll.at_end ? 0 : 1;
 }

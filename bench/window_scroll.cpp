@@ -19,15 +19,10 @@
 
 #include "qt_dialogs.hpp"
 #include "base/text.hpp"
+#include "grid_scroll.hpp"
 #include "main_window.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Chooses the benchmark's file in the Open dialog; any other box is
 // reported, since none should appear.
@@ -90,37 +85,15 @@ int main(int argc, char** argv) {
   grid->viewport()->repaint();
   const double opened_ms = MillisecondsSince(start);
 
-  // To the last row at once (the scroll bar's end, or Ctrl+End).
-  QScrollBar* bar = grid->verticalScrollBar();
-  const Clock::time_point jump = Clock::now();
-  bar->setValue(bar->maximum());
-  grid->viewport()->repaint();
-  const double jumped_ms = MillisecondsSince(jump);
-  const double open_and_end_ms = MillisecondsSince(start);
-
-  // Back to the top, then dragged down to the end.
-  bar->setValue(bar->minimum());
-  grid->viewport()->repaint();
-  const Clock::time_point drag = Clock::now();
-  for (int i = 1; i <= stops; ++i) {
-    const long long range = static_cast<long long>(bar->maximum()) - bar->minimum();
-    bar->setValue(bar->minimum() + static_cast<int>(range * i / stops));
-    grid->viewport()->repaint();
-  }
-  const double dragged_ms = MillisecondsSince(drag);
-
-  // The last row must be on screen now.
-  const int rows = grid->model()->rowCount();
-  const int last_shown = grid->rowAt(grid->viewport()->height() - 1);
-  const bool at_end = rows > 0 && (last_shown == rows - 1 || last_shown == -1) &&
-                      grid->rowAt(0) >= 0 && bar->value() == bar->maximum();
+  const GridScroll scroll = ScrollThrough(grid, stops, start);
 
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf(
       "rows %d: open and first draw %.1f ms, last row drawn %.1f ms later (%.1f ms in all); "
       "a drag drawn at %d stops %.1f ms (%.2f ms a stop); peak %.1f MB%s\n",
-      rows, opened_ms, jumped_ms, open_and_end_ms, stops, dragged_ms, dragged_ms / stops,
-      static_cast<double>(usage.ru_maxrss) / 1024, at_end ? "" : "; NOT AT THE END");
-  return at_end ? 0 : 1;
+      scroll.rows, opened_ms, scroll.jumped_ms, scroll.open_and_end_ms, stops, scroll.dragged_ms,
+      scroll.dragged_ms / stops, static_cast<double>(usage.ru_maxrss) / 1024,
+      scroll.at_end ? "" : "; NOT AT THE END");
+  return scroll.at_end ? 0 : 1;
 }

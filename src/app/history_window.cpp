@@ -22,6 +22,7 @@
 #include "journal_view.hpp"
 #include "print_report.hpp"
 #include "qt_text.hpp"
+#include "qt_widgets.hpp"
 #include "statistics_window.hpp"
 
 namespace journex::app {
@@ -29,14 +30,6 @@ namespace {
 
 QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
-}
-
-QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(Text(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAccessibleName(Text(caption).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-  button->setAutoDefault(false);
-  return button;
 }
 
 constexpr int kHistoryTab = 0;

@@ -20,20 +20,13 @@
 #include "base/text.hpp"
 #include "commands/site_commands.hpp"
 #include "qt_text.hpp"
+#include "qt_widgets.hpp"
 
 namespace journex::app {
 namespace {
 
 QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
-}
-
-QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(Text(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAccessibleName(Text(caption).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-  button->setAutoDefault(false);
-  return button;
 }
 
 QString FromUtf8(const std::string& text) {

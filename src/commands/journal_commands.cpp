@@ -53,17 +53,19 @@ Commands::Commands(Session& session, Dialogs& dialogs, TablesObserver* observer,
                    std::function<CalendarDate()> today)
     : session_(session), dialogs_(dialogs), observer_(observer), today_(std::move(today)) {}
 
-Outcome Commands::Guarded(const std::function<Outcome()>& steps) {
+Outcome RunGuarded(Dialogs& dialogs, const std::function<Outcome()>& steps) {
   try {
     return steps();
   } catch (const ErrorReport& error) {
-    dialogs_.Error(error.Text());
+    dialogs.Error(error.Text());
   } catch (const std::exception& error) {
-    // Anything else the library throws (a file system failure, memory) is
-    // shown the same way; the program goes on.
-    dialogs_.Error(Ru("Ошибка: ") + ToCp1251(error.what()));
+    dialogs.Error(Ru("Ошибка: ") + ToCp1251(error.what()));
   }
   return Outcome::kFailed;
+}
+
+Outcome Commands::Guarded(const std::function<Outcome()>& steps) {
+  return RunGuarded(dialogs_, steps);
 }
 
 void Commands::ChangeTables(const std::function<void()>& change) {

@@ -29,6 +29,11 @@ enum class Outcome {
   kFailed,     // an error report abandoned it
 };
 
+// Runs a command's steps: an error report that abandons them (or anything
+// else thrown: a file system failure, memory) is shown by `dialogs`, and
+// the command has failed; the program goes on.
+Outcome RunGuarded(Dialogs& dialogs, const std::function<Outcome()>& steps);
+
 // Texts of the commands (Windows-1251).
 std::string SaveAllDialogTitle();       // "Сохранить всё содержимое журнала"
 std::string SaveSelectedDialogTitle();  // "Сохранить выбранное"

@@ -233,14 +233,7 @@ SiteCommands::SiteCommands(Session& session, Dialogs& dialogs, SiteBook& book)
     : session_(session), dialogs_(dialogs), book_(book) {}
 
 Outcome SiteCommands::Guarded(const std::function<Outcome()>& steps) {
-  try {
-    return steps();
-  } catch (const ErrorReport& error) {
-    dialogs_.Error(error.Text());
-  } catch (const std::exception& error) {
-    dialogs_.Error(Ru("Ошибка: ") + ToCp1251(error.what()));
-  }
-  return Outcome::kFailed;
+  return RunGuarded(dialogs_, steps);
 }
 
 std::optional<Site> SiteCommands::FindOrSay(std::string_view site) {
