@@ -27,19 +27,8 @@ namespace journex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::JanuaryDays;
 using test::ServerSql;
-
-std::string Day(int d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.01.07R08:00:00R", d);
-  return std::string(text) + Ru("Взят") + "RRR" + Ru("пульт") + "R";
-}
-std::vector<std::string> Days(int first, int last) {
-  std::vector<std::string> events;
-  for (int d = first; d <= last; ++d)
-    events.push_back(Day(d));
-  return events;
-}
 
 // The test server's URI with another login and more options.
 std::string As(const std::string& location, const std::string& user) {
@@ -105,8 +94,8 @@ TEST_F(ServerCli, ABookIsSetUpItsUsersWorkAndNoPasswordIsEverWrittenDown) {
     args.insert(args.begin(), env.begin(), env.end());
     return test::RunProgram(args[0], {args.begin() + 1, args.end()}, home / "work");
   };
-  const fs::path first = Write("first.mes", Days(1, 5));
-  const fs::path next = Write("next.mes", Days(4, 9));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
+  const fs::path next = Write("next.mes", JanuaryDays(4, 9));
   struct Step {
     std::vector<std::string> args;
     int status;
@@ -154,7 +143,7 @@ TEST_F(ServerCli, AConnectionLostDuringASyncLeavesTheSiteAsBeforeAndSaysWhy) {
   shape.events = 60000;
   const fs::path archive = dir() / "archive.mes";
   journalgen::WriteArchiveFile(shape, archive);
-  const fs::path first = Write("first.mes", Days(1, 5));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
   int lost = 0;
   for (int round = 0; round < 4; ++round) {
     test::PostgresPlace place;
@@ -235,7 +224,7 @@ TEST_F(ServerCli, AServerCrashedDuringASyncLeavesTheSiteAsBeforeAndTheCommandSay
   shape.events = 200000;
   const fs::path archive = dir() / "archive.mes";
   journalgen::WriteArchiveFile(shape, archive);
-  const fs::path first = Write("first.mes", Days(1, 5));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
   const std::string name = test::UniqueServerName("journex_crash_");
   const std::string book = test::WithOption(server.Uri(), "application_name=" + name);
   const auto cli = [&](std::vector<std::string> args) {

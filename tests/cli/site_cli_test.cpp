@@ -26,19 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FileLines;
-
-// An event on day `d` of January 2007 (1 to 28) at 08:00.
-std::string Day(int d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.01.07R08:00:00R", d);
-  return std::string(text) + Ru("Взят") + "RRR" + Ru("пульт") + "R";
-}
-std::vector<std::string> Days(int first, int last) {
-  std::vector<std::string> events;
-  for (int d = first; d <= last; ++d)
-    events.push_back(Day(d));
-  return events;
-}
+using test::JanuaryDay;
+using test::JanuaryDays;
 
 // A fresh book of each back end (tests/store/book_backends.hpp).
 class SiteCli : public ::testing::TestWithParam<test::BookBackend> {
@@ -119,9 +108,9 @@ TEST_P(SiteCli, SitesAreAddedListedShownRenamedAndRemoved) {
 
 TEST_P(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
   ASSERT_EQ(Cli({"site", "add", "S"}).status, 0);
-  const fs::path first = Write("first.mes", Days(1, 5));
-  const fs::path next = Write("next.mes", Days(4, 8));
-  const fs::path gap = Write("gap.mes", Days(20, 21));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
+  const fs::path next = Write("next.mes", JanuaryDays(4, 8));
+  const fs::path gap = Write("gap.mes", JanuaryDays(20, 21));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -155,7 +144,7 @@ TEST_P(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
   // The exported archive is the file-based chain's.
   fs::create_directory(dir() / "out");
   ASSERT_EQ(Cli({"site", "export", "S", "-o", "out", "--txt"}).status, 0);
-  const fs::path archive = Write("archive.mes", Days(1, 5));
+  const fs::path archive = Write("archive.mes", JanuaryDays(1, 5));
   ASSERT_EQ(test::RunProgram(JOURNEX_CLI, {"sync", next.string(), archive.string(), "--yes",
                                            "--txt"})
                 .status,
@@ -170,12 +159,12 @@ TEST_P(SiteCli, SyncIntoASiteHasTheExitStatusesOfSyncWithAFile) {
 TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
   ASSERT_EQ(Cli({"site", "add", "A"}).status, 0);
   ASSERT_EQ(Cli({"site", "add", "B"}).status, 0);
-  ASSERT_EQ(Cli({"site", "import", "A", Write("a.mes", Days(1, 3)).string()}).status, 0);
-  ASSERT_EQ(Cli({"site", "import", "B", Write("b.mes", Days(2, 4)).string()}).status, 0);
+  ASSERT_EQ(Cli({"site", "import", "A", Write("a.mes", JanuaryDays(1, 3)).string()}).status, 0);
+  ASSERT_EQ(Cli({"site", "import", "B", Write("b.mes", JanuaryDays(2, 4)).string()}).status, 0);
   ASSERT_EQ(Cli({"history", "--period", "02.01.2007-02.01.2007", "-o", "found.mes"}).status, 0)
       << Cli({"history", "--period", "02.01.2007-02.01.2007", "-o", "found.mes"}).output;
   EXPECT_EQ(test::FileText(dir() / "found.mes"),
-            test::TextOfLines(FileLines({Day(2), Day(2)})));
+            test::TextOfLines(FileLines({JanuaryDay(2), JanuaryDay(2)})));
   ASSERT_EQ(Cli({"history", "--site", "B", "-o", "b.csv"}).status, 0);
   const std::string csv = test::FileText(dir() / "b.csv");
   EXPECT_NE(csv.find("\r\nB;3;04.01.2007;08:00:00;"), std::string::npos) << csv;
@@ -187,7 +176,7 @@ TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
                 .status,
             0);
   EXPECT_EQ(test::FileText(dir() / "within.mes"),
-            test::TextOfLines(FileLines({Day(3), Day(3), Day(4)})));
+            test::TextOfLines(FileLines({JanuaryDay(3), JanuaryDay(3), JanuaryDay(4)})));
   const test::ProgramResult counted =
       Cli({"history", "--events", "online", "--within", "03.01.2007-04.01.2007", "--count"});
   EXPECT_EQ(counted.status, 0);
@@ -210,7 +199,7 @@ TEST_P(SiteCli, HistoryAndStatsAcrossSites) {
 }
 
 TEST_F(SiteCliFile, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
-  const fs::path journal = Write("journal.mes", Days(1, 3));
+  const fs::path journal = Write("journal.mes", JanuaryDays(1, 3));
   const std::string before = test::FileText(journal);
   const test::ProgramResult r =
       test::RunProgram(JOURNEX_CLI, {"site", "list", "--db", journal.string()});
@@ -246,9 +235,9 @@ std::string Sequential(test::BookPlace& place, const fs::path& dir, const fs::pa
 }
 
 TEST_P(SiteCli, TwoSyncsIntoOneSiteAtOnceStoreBothReadsOneAfterTheOther) {
-  const fs::path first = Write("first.mes", Days(1, 5));
-  const fs::path one = Write("one.mes", Days(4, 7));
-  const fs::path two = Write("two.mes", Days(6, 10));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
+  const fs::path one = Write("one.mes", JanuaryDays(4, 7));
+  const fs::path two = Write("two.mes", JanuaryDays(6, 10));
   const std::string one_then_two = Sequential(*NewPlace(), dir().path(), first, {one, two});
   const std::string two_then_one = Sequential(*NewPlace(), dir().path(), first, {two, one});
   ASSERT_NE(one_then_two, two_then_one);
@@ -398,10 +387,10 @@ TEST_P(SiteCli, ASyncKilledAtAnyInstantLeavesTheBookAsBeforeOrAfter) {
 }
 
 TEST_P(SiteCli, FiveSyncsIntoOneSiteAtOnceStoreEveryReadInSomeOrder) {
-  const fs::path first = Write("first.mes", Days(1, 5));
+  const fs::path first = Write("first.mes", JanuaryDays(1, 5));
   const std::vector<fs::path> journals = {
-      Write("j0.mes", Days(3, 8)),  Write("j1.mes", Days(4, 9)),   Write("j2.mes", Days(7, 12)),
-      Write("j3.mes", Days(2, 14)), Write("j4.mes", Days(10, 16)),
+      Write("j0.mes", JanuaryDays(3, 8)),  Write("j1.mes", JanuaryDays(4, 9)),   Write("j2.mes", JanuaryDays(7, 12)),
+      Write("j3.mes", JanuaryDays(2, 14)), Write("j4.mes", JanuaryDays(10, 16)),
   };
   for (int round = 0; round < 6; ++round) {
     const auto place = NewPlace();

@@ -31,6 +31,20 @@ inline std::string OnDay(int day, int hour, const std::string& tag = "") {
   return std::string(date) + "E" + tag + "RRRR";
 }
 
+// An event on day `d` of January 2007 (1 to 28) at 08:00.
+inline std::string JanuaryDay(int d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.01.07R08:00:00R", d);
+  return std::string(text) + Ru("Взят") + "RRR" + Ru("пульт") + "R";
+}
+// One such event a day, from day `first` to day `last`.
+inline std::vector<std::string> JanuaryDays(int first, int last) {
+  std::vector<std::string> events;
+  for (int d = first; d <= last; ++d)
+    events.push_back(JanuaryDay(d));
+  return events;
+}
+
 inline Lines FileLines(const std::vector<std::string>& events) {
   Lines lines{Decimal(static_cast<long long>(events.size()))};
   lines.insert(lines.end(), events.begin(), events.end());
