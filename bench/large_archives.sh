@@ -14,6 +14,7 @@
 # Needs hyperfine and GNU time (scripts/setup.sh installs both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 sizes="10000 100000 1000000"
 runs=10
@@ -48,9 +49,7 @@ open="$build_dir/bench/journal-open"
 safe_copy="$build_dir/bench/safe-copy"
 window="$build_dir/bench/window-scroll"  # only where the desktop program is built
 app="$build_dir/src/app/journex"
-for tool in "$cli" "$gen" "$open" "$safe_copy" hyperfine /usr/bin/time awk iconv; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
-done
+need_tools "$cli" "$gen" "$open" "$safe_copy" hyperfine /usr/bin/time awk iconv
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/journex-bench-XXXXXX")"
 if [ -z "$keep" ]; then trap 'rm -rf "$work"' EXIT; else echo "files kept in $work"; fi

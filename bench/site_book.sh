@@ -28,6 +28,7 @@
 # system's locale sources (package locales; scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 events=1000000
 sites=1000
@@ -47,17 +48,10 @@ while (($#)); do
   esac
 done
 
-if [ -z "$build_dir" ]; then
-  build_dir=build-release
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOURNEX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target journex-cli journal-gen >/dev/null
-fi
-build_dir="$(cd "$build_dir" && pwd)"
+release_build journex-cli journal-gen
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
-for tool in "$cli" "$gen" hyperfine /usr/bin/time sqlite3 awk iconv; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
-done
+need_tools "$cli" "$gen" hyperfine /usr/bin/time sqlite3 awk iconv
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/journex-site-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
