@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/text.hpp"
@@ -268,21 +269,27 @@ TEST_F(ServerBook, APasswordIsAskedWhenTheServerWantsOneAndNeverShown) {
 
   // Cancelled, wrong, or given in the URI and refused: the message never
   // holds the password.
-  const std::pair<std::string, PasswordQuestion> attempts[] = {
-      {without, [](const std::string&) { return std::nullopt; }},
-      {without, [](const std::string&) { return std::optional<std::string>("wrong-secret"); }},
-      {As(place().Location(), technician.Name(), "wrong-secret"), {}},
+  // A cancelled question says the server wants a password; a wrong one
+  // that the login was refused, not that the server is out of reach.
+  const std::string wanted = "сервер требует пароль";
+  const std::string refused = "сервер отказал во входе";
+  const std::tuple<std::string, PasswordQuestion, std::string> attempts[] = {
+      {without, [](const std::string&) { return std::nullopt; }, wanted},
+      {without, [](const std::string&) { return std::optional<std::string>("wrong-secret"); },
+       refused},
+      {As(place().Location(), technician.Name(), "wrong-secret"), {}, refused},
       {"postgresql://" + technician.Name() + ":wrong-secret@" +
            TestServer().substr(TestServer().find('@') + 1),
-       {}},
+       {}, refused},
   };
-  for (const auto& [location, answer] : attempts) {
+  for (const auto& [location, answer, cause] : attempts) {
     try {
       OpenPostgresBook(location, answer);
       ADD_FAILURE() << "connected";
     } catch (const ErrorReport& error) {
       EXPECT_EQ(error.Text().find("wrong-secret"), std::string::npos) << ToUtf8(error.Text());
       EXPECT_NE(error.Text().find(Ru("Ошибка базы объектов")), std::string::npos);
+      EXPECT_NE(error.Text().find(Ru(cause)), std::string::npos) << ToUtf8(error.Text());
     }
   }
 }

@@ -24,6 +24,7 @@ struct LibpqFunctions {
   decltype(&::PQclear) PQclear;
   decltype(&::PQconnectdbParams) PQconnectdbParams;
   decltype(&::PQconnectionNeedsPassword) PQconnectionNeedsPassword;
+  decltype(&::PQconnectionUsedPassword) PQconnectionUsedPassword;
   decltype(&::PQdb) PQdb;
   decltype(&::PQenterPipelineMode) PQenterPipelineMode;
   decltype(&::PQerrorMessage) PQerrorMessage;
@@ -68,6 +69,7 @@ inline const LibpqFunctions& LibpqCalls() {
     Load(calls.PQclear, "PQclear");
     Load(calls.PQconnectdbParams, "PQconnectdbParams");
     Load(calls.PQconnectionNeedsPassword, "PQconnectionNeedsPassword");
+    Load(calls.PQconnectionUsedPassword, "PQconnectionUsedPassword");
     Load(calls.PQdb, "PQdb");
     Load(calls.PQenterPipelineMode, "PQenterPipelineMode");
     Load(calls.PQerrorMessage, "PQerrorMessage");
@@ -139,6 +141,7 @@ class LibpqWarmUp {
 #define PQclear(...) ::journex::LibpqCalls().PQclear(__VA_ARGS__)
 #define PQconnectdbParams(...) ::journex::LibpqCalls().PQconnectdbParams(__VA_ARGS__)
 #define PQconnectionNeedsPassword(...) ::journex::LibpqCalls().PQconnectionNeedsPassword(__VA_ARGS__)
+#define PQconnectionUsedPassword(...) ::journex::LibpqCalls().PQconnectionUsedPassword(__VA_ARGS__)
 #define PQdb(...) ::journex::LibpqCalls().PQdb(__VA_ARGS__)
 #define PQenterPipelineMode(...) ::journex::LibpqCalls().PQenterPipelineMode(__VA_ARGS__)
 #define PQerrorMessage(...) ::journex::LibpqCalls().PQerrorMessage(__VA_ARGS__)

@@ -382,9 +382,12 @@ class Connection {
       }
     }
     if (PQstatus(conn_) != CONNECTION_OK) {
-      const std::string cause = PQconnectionNeedsPassword(conn_)
-                                    ? Ru("сервер требует пароль (") + Cp1251(PQerrorMessage(conn_)) + ")"
-                                    : Ru("нет связи с сервером (") + Cp1251(PQerrorMessage(conn_)) + ")";
+      // The server reached but the login refused (a wrong password, a
+      // database that is not there) is told apart from no connection.
+      const char* kind = PQconnectionNeedsPassword(conn_) ? "сервер требует пароль ("
+                         : PQconnectionUsedPassword(conn_) ? "сервер отказал во входе ("
+                                                           : "нет связи с сервером (";
+      const std::string cause = Ru(kind) + Cp1251(PQerrorMessage(conn_)) + ")";
       PQfinish(conn_);
       conn_ = nullptr;
       throw BookError(ShownLocation(nullptr, location), cause);
