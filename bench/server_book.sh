@@ -12,7 +12,10 @@
 #            more without (sslmode=disable), the connection's own cost being
 #            most of the sync's. The three commands are timed in one
 #            hyperfine run, after warm-up runs and a checkpoint of the
-#            server, with the machine's load shown before and after.
+#            server, with the machine's load shown before and after;
+#            beside them, the least a command on a server book takes:
+#            server-floor, libpq's connection and one statement, over TLS
+#            and without.
 #
 #   bench/server_book.sh                        # Release build in build-release/
 #   bench/server_book.sh --build-dir build --runs 5 --sync-runs 30
@@ -43,10 +46,11 @@ while (($#)); do
   esac
 done
 
-release_build journex-cli journal-gen
+release_build journex-cli journal-gen server-floor
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
-need_tools "$cli" "$gen" hyperfine psql awk
+floor="$build_dir/bench/server-floor"
+need_tools "$cli" "$gen" "$floor" hyperfine psql awk
 
 work="$(mktemp -d /tmp/journex-server-bench-XXXXXX)"
 chmod 755 "$work"
@@ -134,7 +138,9 @@ hyperfine -N --runs "$sync_runs" --warmup "$warmup" --export-json sync.json \
   --prepare "psql $JOURNEX_TEST_PG -qAtX -f restore.sql" \
   "$cli sync journal.mes --site S --db $book&sslmode=disable --yes" \
   --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
-  "$cli sync journal.mes files/archive.mes --yes" >sync.txt
+  "$cli sync journal.mes files/archive.mes --yes" \
+  --prepare true "$floor $book" \
+  --prepare true "$floor $book&sslmode=disable" >sync.txt
 load_after=$(load)
 cat sync.txt
 sync_book=$(mean sync.json 1)
@@ -159,9 +165,9 @@ printf '%-58s %8.3fs %8.3fs %7s %s\n' "sync 968 into the site (no TLS) / file-ba
   "$sync_plain" "$sync_file" "$(ratio "$sync_plain" "$sync_file")" "<= 0.1"
 echo
 echo "sync, $sync_runs runs each after $warmup warm-up runs (mean ± sigma, median; ratio of medians):"
-for n in 1 2 3; do
+for n in 1 2 3 4 5; do
   printf '  %-10s %7.1f ms ± %5.1f  median %7.1f ms  %s\n' \
-    "$(echo "TLS no-TLS file" | cut -d' ' -f"$n")" \
+    "$(echo "TLS no-TLS file floor-TLS floor" | cut -d' ' -f"$n")" \
     "$(awk -v s="$(figure mean sync.json "$n")" 'BEGIN { print s * 1000 }')" \
     "$(awk -v s="$(figure stddev sync.json "$n")" 'BEGIN { print s * 1000 }')" \
     "$(awk -v s="$(figure median sync.json "$n")" 'BEGIN { print s * 1000 }')" \

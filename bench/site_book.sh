@@ -15,7 +15,10 @@
 #            asked). grep runs in the files' own locale, ru_RU.CP1251 (made
 #            here with localedef into the bench's folder, nothing of the
 #            system changed), or in C (bytes) where that cannot be made; the
-#            C locale's figure is shown as well;
+#            C locale's figure is shown as well; beside them, the least a
+#            command on the book takes: book-floor, SQLite's calls alone
+#            opening the book as journex-cli does and reading its sites'
+#            names;
 # and the peak memory of each (its maximum resident set) against the
 # imported file's size.
 #
@@ -48,10 +51,11 @@ while (($#)); do
   esac
 done
 
-release_build journex-cli journal-gen
+release_build journex-cli journal-gen book-floor
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
-need_tools "$cli" "$gen" hyperfine /usr/bin/time sqlite3 awk iconv
+floor="$build_dir/bench/book-floor"
+need_tools "$cli" "$gen" "$floor" hyperfine /usr/bin/time sqlite3 awk iconv
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/journex-site-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -189,7 +193,8 @@ LOCPATH="$work/locale" LC_ALL="$grep_locale" hyperfine -N --warmup 3 --runs "$se
   "$cli history --events alarm --within $month -o found.mes --db sites.db" \
   "$cli history --events alarm --within $month --count --db sites.db" \
   "$cli history --events alarm -o found_all.mes --db sites.db" \
-  "$grep_c" >search.txt
+  "$grep_c" \
+  "$floor sites.db" >search.txt
 cat search.txt
 LC_ALL=C hyperfine -N --warmup 3 --runs "$search_runs" --export-json grep_c.json "$grep_c" >grep_c.txt
 cat grep_c.txt
@@ -198,6 +203,7 @@ search_month=$(mean_of search.json 1)
 search_count=$(mean_of search.json 2)
 search_all=$(mean_of search.json 3)
 search_grep=$(mean_of search.json 4)
+search_floor=$(mean_of search.json 5)
 grep_bytes=$(mean_of grep_c.json 1)
 search_peak=$(peak_kb "$cli" history --events alarm --within "$month" -o found.mes --db sites.db)
 search_all_peak=$(peak_kb "$cli" history --events alarm -o found_all.mes --db sites.db)
@@ -224,6 +230,8 @@ printf '%-58s %8.4fs %8.4fs %7s %s\n' "the same, --count / grep -c" \
   "$search_count" "$search_grep" "$(ratio "$search_count" "$search_grep")" "<= 0.1"
 printf '%-58s %8.4fs %8.4fs %7s\n' "the kind over all days (file) / grep -c" \
   "$search_all" "$search_grep" "$(ratio "$search_all" "$search_grep")"
+printf '%-58s %8.4fs %8.4fs %7s\n' "the least a command on the book takes (book-floor)" \
+  "$search_floor" "$search_grep" "$(ratio "$search_floor" "$search_grep")"
 printf '%-58s %8s %8.4fs\n' "grep -c in the C locale (bytes), for comparison" "" "$grep_bytes"
 echo "grep's locale: $grep_locale; load average before the run: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
