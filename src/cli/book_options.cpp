@@ -58,11 +58,11 @@ std::optional<std::string> AskPasswordOnTerminal(const std::string& prompt) {
   return password;
 }
 
-std::unique_ptr<SiteBook> OpenBook(const std::string& db) {
+std::unique_ptr<SiteBook> OpenBook(const std::string& db, BookMaking making) {
   const std::string location = ChosenBookLocation(db);
   if (IsServerLocation(location))
     return OpenPostgresBook(location, AskPasswordOnTerminal);
-  return OpenSqliteBook(PathFromUtf8(location));
+  return OpenSqliteBook(PathFromUtf8(location), making);
 }
 
 }  // namespace journex::cli

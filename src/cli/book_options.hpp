@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/site_book.hpp"
+#include "store/sqlite/sqlite_book.hpp"
 
 namespace CLI {
 class App;
@@ -16,8 +17,9 @@ namespace journex::cli {
 
 void AddBookOption(CLI::App& command, std::string& db);
 // ErrorReport naming the file when it is not a site book or cannot be
-// opened.
-std::unique_ptr<SiteBook> OpenBook(const std::string& db);
+// opened, or (unless `making` allows it: the command adds a site) when
+// there is no such file.
+std::unique_ptr<SiteBook> OpenBook(const std::string& db, BookMaking making = BookMaking::kNever);
 // A server's password typed at the terminal without echo; nothing when
 // there is no terminal.
 std::optional<std::string> AskPasswordOnTerminal(const std::string& prompt);

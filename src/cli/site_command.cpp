@@ -50,7 +50,7 @@ std::string EventMoment(const std::string& line) {
 }
 
 int RunAdd(const SiteOptions& o) {
-  const auto book = OpenBook(o.db);
+  const auto book = OpenBook(o.db, BookMaking::kWhenMissing);
   CliSession cli;
   SiteCommands sites(cli.session, cli.dialogs, *book);
   return ExitCodeOf(sites.Add({.name = o.name, .address = o.address, .contact = o.contact,

@@ -217,6 +217,40 @@ TEST_F(SiteCliFile, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(OpenSqliteBook(other)->FindSite("E"));
 }
 
+TEST_F(SiteCliFile, OnlyAddingASiteMakesABookAMistypedNameIsTold) {
+  const fs::path journal = Write("journal.mes", JanuaryDays(1, 3));
+  const fs::path missing = dir() / "no such folder" / "sites.db";
+  const std::vector<std::vector<std::string>> commands = {
+      {"site", "list"},
+      {"site", "show", "A"},
+      {"site", "import", "A", journal.string()},
+      {"sync", journal.string(), "--site", "A", "--yes"},
+      {"history", "--count"},
+      {"stats", "--all"},
+  };
+  for (std::vector<std::string> args : commands) {
+    args.insert(args.end(), {"--db", missing.string()});
+    const test::ProgramResult r = test::RunProgram(JOURNEX_CLI, args, dir().path());
+    EXPECT_EQ(r.status, 3) << args[0] << " " << args[1] << ": " << r.output;
+    EXPECT_NE(r.output.find(missing.string()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("файл не найден"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(missing.parent_path())) << args[0] << " " << args[1];
+  }
+  // The same through JOURNEX_DB.
+  EXPECT_EQ(test::RunProgram("env", {"JOURNEX_DB=" + missing.string(), JOURNEX_CLI, "site", "list"})
+                .status,
+            3);
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+  EXPECT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "A", "--db", missing.string()}).status,
+            0);
+  EXPECT_TRUE(OpenSqliteBook(missing, BookMaking::kNever)->FindSite("A"));
+  const test::ProgramResult listed =
+      test::RunProgram(JOURNEX_CLI, {"site", "list", "--db", missing.string()});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output, "A\n");
+}
+
 // The history of the site after `journals` synchronised one after another
 // into a fresh book, as a journal file.
 std::string Sequential(test::BookPlace& place, const fs::path& dir, const fs::path& first,

@@ -201,7 +201,7 @@ class Statement {
 
 class SqliteBook final : public SiteBook {
  public:
-  explicit SqliteBook(fs::path file) : file_(std::move(file)) { Open(); }
+  SqliteBook(fs::path file, BookMaking making) : file_(std::move(file)) { Open(making); }
   ~SqliteBook() override { sqlite3_close_v2(db_); }
 
   std::string Name() const override { return Utf8FromPath(file_); }
@@ -684,7 +684,7 @@ class SqliteBook final : public SiteBook {
     }
   }
 
-  void Open();
+  void Open(BookMaking making);
   int UserVersion();
   struct FileState {
     bool empty = false;
@@ -810,9 +810,13 @@ SqliteBook::FileState SqliteBook::StateOfFile() {
   return state;
 }
 
-void SqliteBook::Open() {
+void SqliteBook::Open(BookMaking making) {
   std::error_code ec;
-  const bool fresh = !fs::exists(file_, ec) || fs::file_size(file_, ec) == 0;
+  const bool missing = !fs::exists(file_, ec) && !ec;
+  if (missing && making == BookMaking::kNever)
+    throw BookError(file_,
+                    Ru("файл не найден; база создается, когда в нее добавлен первый объект"));
+  const bool fresh = missing || fs::file_size(file_, ec) == 0;
   if (fresh && file_.has_parent_path())
     fs::create_directories(file_.parent_path(), ec);
   const std::string name = Utf8FromPath(file_);
@@ -882,8 +886,8 @@ void SqliteBook::Open() {
 
 }  // namespace
 
-std::unique_ptr<SiteBook> OpenSqliteBook(const fs::path& file) {
-  return std::make_unique<SqliteBook>(file);
+std::unique_ptr<SiteBook> OpenSqliteBook(const fs::path& file, BookMaking making) {
+  return std::make_unique<SqliteBook>(file, making);
 }
 
 }  // namespace journex

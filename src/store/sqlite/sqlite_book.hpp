@@ -13,11 +13,18 @@ namespace journex {
 // The schema this program writes.
 inline constexpr int kSqliteBookSchema = 2;
 
+// Whether opening a book may make it: only what adds a site makes one, so
+// that a mistyped name is told, never taken for a new empty book.
+enum class BookMaking { kWhenMissing, kNever };
+
 // Opens the book in `file`, making it (and its folder) when there is no
-// such file or it is empty. ErrorReport naming the file when it is not a
-// site book, has a newer schema than this program's, or cannot be opened;
-// such a file is not written. A book that cannot be written is opened for
-// reading; a change then fails with an ErrorReport and changes nothing.
-std::unique_ptr<SiteBook> OpenSqliteBook(const std::filesystem::path& file);
+// such file or it is empty (with kNever, no such file is an ErrorReport
+// naming it, and nothing is made). ErrorReport naming the file when it is
+// not a site book, has a newer schema than this program's, or cannot be
+// opened; such a file is not written. A book that cannot be written is
+// opened for reading; a change then fails with an ErrorReport and changes
+// nothing.
+std::unique_ptr<SiteBook> OpenSqliteBook(const std::filesystem::path& file,
+                                         BookMaking making = BookMaking::kWhenMissing);
 
 }  // namespace journex
