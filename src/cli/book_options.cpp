@@ -61,7 +61,7 @@ std::optional<std::string> AskPasswordOnTerminal(const std::string& prompt) {
 std::unique_ptr<SiteBook> OpenBook(const std::string& db, BookMaking making) {
   const std::string location = ChosenBookLocation(db);
   if (IsServerLocation(location))
-    return OpenPostgresBook(location, AskPasswordOnTerminal);
+    return OpenPostgresBook(location, AskPasswordOnTerminal, making);
   return OpenSqliteBook(PathFromUtf8(location), making);
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "store/site_book.hpp"
-#include "store/sqlite/sqlite_book.hpp"
 
 namespace CLI {
 class App;
@@ -18,7 +17,7 @@ namespace journex::cli {
 void AddBookOption(CLI::App& command, std::string& db);
 // ErrorReport naming the file when it is not a site book or cannot be
 // opened, or (unless `making` allows it: the command adds a site) when
-// there is no such file.
+// there is no such file, or no book on the server.
 std::unique_ptr<SiteBook> OpenBook(const std::string& db, BookMaking making = BookMaking::kNever);
 // A server's password typed at the terminal without echo; nothing when
 // there is no terminal.

@@ -201,6 +201,11 @@ class SiteBook {
                                 const std::function<void(SiteId, const HistoryLine&)>& each) = 0;
 };
 
+// Whether opening a book may make it where there is none: only what adds a
+// site makes one, so that a mistyped name is told, never taken for a new
+// empty book.
+enum class BookMaking { kWhenMissing, kNever };
+
 // The day of an event line as YYYYMMDD (20yy), or 0 when its date cell is
 // not "dd.mm.yy" in digits.
 std::int32_t EventDayNumber(std::string_view line);

@@ -217,38 +217,39 @@ TEST_F(SiteCliFile, AFileThatIsNotASiteBookIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(OpenSqliteBook(other)->FindSite("E"));
 }
 
-TEST_F(SiteCliFile, OnlyAddingASiteMakesABookAMistypedNameIsTold) {
+TEST_P(SiteCli, OnlyAddingASiteMakesABookEveryOtherCommandSaysThereIsNone) {
   const fs::path journal = Write("journal.mes", JanuaryDays(1, 3));
-  const fs::path missing = dir() / "no such folder" / "sites.db";
-  const std::vector<std::vector<std::string>> commands = {
-      {"site", "list"},
-      {"site", "show", "A"},
-      {"site", "import", "A", journal.string()},
-      {"sync", journal.string(), "--site", "A", "--yes"},
-      {"history", "--count"},
-      {"stats", "--all"},
-  };
-  for (std::vector<std::string> args : commands) {
-    args.insert(args.end(), {"--db", missing.string()});
-    const test::ProgramResult r = test::RunProgram(JOURNEX_CLI, args, dir().path());
+  const char* none = GetParam().name == "Sqlite" ? "файл не найден" : "нет базы объектов";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"site", "list"},
+           {"site", "show", "A"},
+           {"site", "import", "A", journal.string()},
+           {"sync", journal.string(), "--site", "A", "--yes"},
+           {"history", "--count"},
+           {"stats", "--all"},
+       }) {
+    const test::ProgramResult r = Cli(args);
     EXPECT_EQ(r.status, 3) << args[0] << " " << args[1] << ": " << r.output;
-    EXPECT_NE(r.output.find(missing.string()), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("файл не найден"), std::string::npos) << r.output;
-    EXPECT_FALSE(fs::exists(missing.parent_path())) << args[0] << " " << args[1];
+    EXPECT_NE(r.output.find(none), std::string::npos) << r.output;
   }
-  // The same through JOURNEX_DB.
+  // None of them made the book; adding a site does.
+  EXPECT_EQ(Cli({"site", "list"}).status, 3);
+  EXPECT_EQ(Cli({"site", "add", "A"}).status, 0);
+  const test::ProgramResult listed = Cli({"site", "list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output, "A\n");
+}
+
+TEST_F(SiteCliFile, AMistypedBookFileIsNamedAndNothingIsMadeForIt) {
+  const fs::path missing = dir() / "no such folder" / "sites.db";
+  const test::ProgramResult r =
+      test::RunProgram(JOURNEX_CLI, {"history", "--count", "--db", missing.string()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.output.find(missing.string()), std::string::npos) << r.output;
   EXPECT_EQ(test::RunProgram("env", {"JOURNEX_DB=" + missing.string(), JOURNEX_CLI, "site", "list"})
                 .status,
             3);
   EXPECT_FALSE(fs::exists(missing.parent_path()));
-
-  EXPECT_EQ(test::RunProgram(JOURNEX_CLI, {"site", "add", "A", "--db", missing.string()}).status,
-            0);
-  EXPECT_TRUE(OpenSqliteBook(missing, BookMaking::kNever)->FindSite("A"));
-  const test::ProgramResult listed =
-      test::RunProgram(JOURNEX_CLI, {"site", "list", "--db", missing.string()});
-  EXPECT_EQ(listed.status, 0) << listed.output;
-  EXPECT_EQ(listed.output, "A\n");
 }
 
 // The history of the site after `journals` synchronised one after another

@@ -745,10 +745,14 @@ PostgresHistoryReader::PostgresHistoryReader(Connection& c, SiteId site) : c_(c)
 
 class PostgresBook final : public SiteBook {
  public:
-  PostgresBook(const std::string& location, const PasswordQuestion& ask_password)
+  PostgresBook(const std::string& location, const PasswordQuestion& ask_password, BookMaking making)
       : c_(location, ask_password) {
     bool has_book = false;
     const int version = OpenedSchema(c_, has_book);
+    if (!has_book && making == BookMaking::kNever)
+      throw c_.Error(
+          Ru("в базе сервера нет базы объектов; ее создает команда db init или "
+             "первая команда site add"));
     if (version > kPostgresBookSchema)
       throw c_.Error(Ru("база создана более новой версией программы (версия схемы ") +
                      Decimal(version) + ")");
@@ -1210,8 +1214,9 @@ bool IsServerLocation(std::string_view location) {
 }
 
 std::unique_ptr<SiteBook> OpenPostgresBook(const std::string& location,
-                                           const PasswordQuestion& ask_password) {
-  return std::make_unique<PostgresBook>(location, ask_password);
+                                           const PasswordQuestion& ask_password,
+                                           BookMaking making) {
+  return std::make_unique<PostgresBook>(location, ask_password, making);
 }
 
 std::string ShownServerLocation(const std::string& location) {

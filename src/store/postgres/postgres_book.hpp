@@ -37,13 +37,15 @@ std::string ShownServerLocation(const std::string& location);
 using PasswordQuestion = std::function<std::optional<std::string>(const std::string& prompt)>;
 
 // Connects to the book at `location`. A database (or schema) with no book
-// yet gets one when the user may create tables; an older schema is migrated
-// when the user may, else an ErrorReport says an administrator must run
-// `db init`. ErrorReport (Windows-1251, the cause in Russian) when the
-// server cannot be reached, refuses the login, holds something else or a
-// newer schema.
+// yet gets one when the user may create tables (with kNever, an
+// ErrorReport says there is none and nothing is made); an older schema is
+// migrated when the user may, else an ErrorReport says an administrator
+// must run `db init`. ErrorReport (Windows-1251, the cause in Russian) when
+// the server cannot be reached, refuses the login, holds something else or
+// a newer schema.
 std::unique_ptr<SiteBook> OpenPostgresBook(const std::string& location,
-                                           const PasswordQuestion& ask_password = {});
+                                           const PasswordQuestion& ask_password = {},
+                                           BookMaking making = BookMaking::kWhenMissing);
 
 // Sets up a server's book: the schema (made or migrated) and the two roles,
 // journex_technician and journex_admin, with their rights on it.

@@ -13,10 +13,6 @@ namespace journex {
 // The schema this program writes.
 inline constexpr int kSqliteBookSchema = 2;
 
-// Whether opening a book may make it: only what adds a site makes one, so
-// that a mistyped name is told, never taken for a new empty book.
-enum class BookMaking { kWhenMissing, kNever };
-
 // Opens the book in `file`, making it (and its folder) when there is no
 // such file or it is empty (with kNever, no such file is an ErrorReport
 // naming it, and nothing is made). ErrorReport naming the file when it is
