@@ -18,3 +18,11 @@ need_tools() {
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
   done
 }
+
+# a / b to three decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# A figure of hyperfine's JSON ("mean", "stddev", "median", in seconds) for
+# its n-th command: figure NAME FILE N; mean FILE N.
+figure() { awk -F"\"$1\": " "/\"$1\"/ { split(\$2, a, \",\"); print a[1] }" "$2" | sed -n "$3p"; }
+mean() { figure mean "$1" "$2"; }

@@ -10,6 +10,7 @@
 #   bench/history_window.sh --build-dir build --runs 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 events=1000000
 runs=3
@@ -25,9 +26,7 @@ done
 build_dir="$(cd "$build_dir" && pwd)"
 cli="$build_dir/src/cli/journex-cli"
 gen="$build_dir/tools/journal-gen/journal-gen"
-for tool in "$cli" "$gen" "$build_dir/bench/window-scroll" "$build_dir/bench/history-scroll"; do
-  [ -x "$tool" ] || { echo "missing: $tool" >&2; exit 1; }
-done
+need_tools "$cli" "$gen" "$build_dir/bench/window-scroll" "$build_dir/bench/history-scroll"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -64,10 +64,6 @@ cd "$work"
 book="$JOURNEX_TEST_PG?options=-csearch_path%3Dbook"
 sql() { psql "$JOURNEX_TEST_PG" -qAtX -v ON_ERROR_STOP=1 "$@"; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-# A figure of hyperfine's JSON ("mean", "stddev", "median") for its n-th command.
-figure() { awk -F"\"$1\": " "/\"$1\"/ { split(\$2, a, \",\"); print a[1] }" "$2" | sed -n "$3p"; }
-mean() { figure mean "$1" "$2"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 echo "== files"

@@ -61,7 +61,6 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/journex-site-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -124,8 +123,8 @@ hyperfine -N --runs "$runs" --export-json import.json \
   --prepare "rm -f shell.db shell.db-wal shell.db-shm" \
   "sqlite3 shell.db -init shell-import.sql .quit" >import.txt
 cat import.txt
-import_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' import.json | sed -n 1p)
-import_shell=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' import.json | sed -n 2p)
+import_book=$(mean import.json 1)
+import_shell=$(mean import.json 2)
 rm -f book.db* && "$cli" site add S --db book.db >/dev/null
 import_peak=$(peak_kb "$cli" site import S archive.mes --db book.db)
 cp book.db million.db
@@ -140,8 +139,8 @@ hyperfine -N --runs "$runs" --export-json sync.json \
   --prepare "sh -c 'cp archive.mes files/archive.mes && sync files/archive.mes'" \
   "$cli sync journal.mes files/archive.mes --yes" >sync.txt
 cat sync.txt
-sync_book=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.json | sed -n 1p)
-sync_file=$(awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' sync.json | sed -n 2p)
+sync_book=$(mean sync.json 1)
+sync_file=$(mean sync.json 2)
 cp million.db sync.db
 sync_peak=$(peak_kb "$cli" sync journal.mes --site S --db sync.db --yes)
 file_sync_peak=$(peak_kb "$cli" sync journal.mes files/archive.mes --yes)
@@ -198,13 +197,12 @@ LOCPATH="$work/locale" LC_ALL="$grep_locale" hyperfine -N --warmup 3 --runs "$se
 cat search.txt
 LC_ALL=C hyperfine -N --warmup 3 --runs "$search_runs" --export-json grep_c.json "$grep_c" >grep_c.txt
 cat grep_c.txt
-mean_of() { awk -F'"mean": ' '/"mean"/ { split($2, a, ","); print a[1] }' "$1" | sed -n "$2"p; }
-search_month=$(mean_of search.json 1)
-search_count=$(mean_of search.json 2)
-search_all=$(mean_of search.json 3)
-search_grep=$(mean_of search.json 4)
-search_floor=$(mean_of search.json 5)
-grep_bytes=$(mean_of grep_c.json 1)
+search_month=$(mean search.json 1)
+search_count=$(mean search.json 2)
+search_all=$(mean search.json 3)
+search_grep=$(mean search.json 4)
+search_floor=$(mean search.json 5)
+grep_bytes=$(mean grep_c.json 1)
 search_peak=$(peak_kb "$cli" history --events alarm --within "$month" -o found.mes --db sites.db)
 search_all_peak=$(peak_kb "$cli" history --events alarm -o found_all.mes --db sites.db)
 found_month=$(head -1 found.mes | tr -d '\r')

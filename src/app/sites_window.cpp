@@ -282,6 +282,22 @@ void SitesWindow::SelectSite(const std::string& name) {
   }
 }
 
+void SitesWindow::EditUntilTaken(const QString& title, SiteFields fields,
+                                 const std::function<bool(const SiteFields&)>& take) {
+  // A name refused (empty, taken) is told, and the dialog comes back with
+  // what was typed.
+  while (EditFields(title, fields)) {
+    if (take(fields)) {
+      Refresh();
+      SelectSite(fields.name);
+      emit SitesChanged();
+      return;
+    }
+    if (edit_)
+      return;
+  }
+}
+
 bool SitesWindow::EditFields(const QString& title, SiteFields& fields) {
   if (edit_)
     return edit_(fields);
@@ -293,21 +309,14 @@ bool SitesWindow::EditFields(const QString& title, SiteFields& fields) {
 }
 
 void SitesWindow::AddSite() {
-  SiteFields fields;
-  // A name refused (empty, taken) is told, and the dialog comes back with
-  // what was typed.
   SiteCommands commands(session_, dialogs_, book_);
-  while (EditFields(Text("Новый объект"), fields)) {
-    if (commands.Add(fields) == Outcome::kDone) {
-      search_->clear();
-      Refresh();
-      SelectSite(fields.name);
-      emit SitesChanged();
-      return;
-    }
-    if (edit_)
-      return;
-  }
+  EditUntilTaken(Text("Новый объект"), SiteFields{}, [&](const SiteFields& fields) {
+    if (commands.Add(fields) != Outcome::kDone)
+      return false;
+    // The new site is shown whatever the search had left in the list.
+    search_->clear();
+    return true;
+  });
 }
 
 void SitesWindow::EditSite() {
@@ -318,18 +327,10 @@ void SitesWindow::EditSite() {
                                   [&](const Row& r) { return r.site.fields.name == name; });
   if (found == rows_.end())
     return;
-  SiteFields fields = found->site.fields;
   SiteCommands commands(session_, dialogs_, book_);
-  while (EditFields(Text("Объект: ") + FromUtf8(name), fields)) {
-    if (commands.Change(name, fields) == Outcome::kDone) {
-      Refresh();
-      SelectSite(fields.name);
-      emit SitesChanged();
-      return;
-    }
-    if (edit_)
-      return;
-  }
+  EditUntilTaken(
+      Text("Объект: ") + FromUtf8(name), found->site.fields,
+      [&](const SiteFields& fields) { return commands.Change(name, fields) == Outcome::kDone; });
 }
 
 void SitesWindow::RemoveSite() {

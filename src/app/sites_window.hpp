@@ -78,6 +78,10 @@ class SitesWindow final : public QDialog {
  private:
   void ShowRows();
   void UpdateButtons();
+  // Asks for a site's fields until `take` takes them (true; a refusal is
+  // told and the dialog comes back with what was typed), then shows the site.
+  void EditUntilTaken(const QString& title, SiteFields fields,
+                      const std::function<bool(const SiteFields&)>& take);
   bool EditFields(const QString& title, SiteFields& fields);
 
   SiteBook& book_;

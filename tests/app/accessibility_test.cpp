@@ -18,6 +18,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <functional>
 
+#include "accessible_faces.hpp"
 #include "link/transfer_texts.hpp"
 #include "qt_dialogs.hpp"
 #include "settings_dialog.hpp"
@@ -41,24 +42,6 @@ void RecordAnnouncement(QAccessibleEvent* event) {
     return;
   QAccessibleInterface* face = event->accessibleInterface();
   Announced().emplace_back(event->object(), face != nullptr ? face->text(QAccessible::Name) : "");
-}
-
-QString Name(QAccessibleInterface* face) {
-  return face->text(QAccessible::Name);
-}
-
-// The first object under `root` of `role` whose name is `name` (as a
-// screen reader's search finds it), depth first in the tree's order.
-QAccessibleInterface* FindFace(QAccessibleInterface* root, QAccessible::Role role,
-                               const QString& name) {
-  if (root == nullptr)
-    return nullptr;
-  if (root->role() == role && Name(root) == name)
-    return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = FindFace(root->child(i), role, name))
-      return found;
-  return nullptr;
 }
 
 class Accessibility : public WindowTest {

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <set>
 
+#include "accessible_faces.hpp"
 #include "archive/sync_texts.hpp"
 #include "commands/site_commands.hpp"
 #include "files/journal_file.hpp"
@@ -27,22 +28,6 @@ namespace journex::app::test {
 namespace {
 
 using journex::test::SimulatorOnPty;
-
-QString Name(QAccessibleInterface* face) {
-  return face->text(QAccessible::Name);
-}
-
-QAccessibleInterface* FindFace(QAccessibleInterface* root, QAccessible::Role role,
-                               const QString& name) {
-  if (root == nullptr)
-    return nullptr;
-  if (root->role() == role && Name(root) == name)
-    return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = FindFace(root->child(i), role, name))
-      return found;
-  return nullptr;
-}
 
 // Every control of a window a user can reach: its name as read aloud.
 void ExpectEveryControlNamed(QWidget* window) {

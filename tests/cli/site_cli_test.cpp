@@ -361,10 +361,7 @@ TEST_P(SiteCli, ASyncKilledAtAnyInstantLeavesTheBookAsBeforeOrAfter) {
     NewRead read;
     read.journal = "archive";
     read.outcome = ReadOutcome::kFirstHistory;
-    HistoryChange change;
-    change.kind = HistoryChange::kAll;
-    change.count = history.size();
-    change.line_at = [&](std::size_t i) { return std::string_view(history[i]); };
+    const HistoryChange change = test::LinesChange(history);
     const std::int64_t revision = book->ReadHistory(site)->Revision();
     EXPECT_TRUE(book->Store(site, revision, &read, change));
     return place;

@@ -642,10 +642,7 @@ TEST_P(SiteSync, ASearchByTypesAdmitsWhatTheFilterAdmitsWhateverTheLinesKeptType
   SiteCommands commands(session, user, book);
   for (std::size_t i = 0; i < histories.size(); ++i) {
     const SiteId id = book.AddSite(test::Named("site " + std::to_string(i)));
-    HistoryChange change;
-    change.kind = HistoryChange::kAll;
-    change.count = histories[i].size();
-    change.line_at = [&](std::size_t n) { return std::string_view(histories[i][n]); };
+    const HistoryChange change = test::LinesChange(histories[i]);
     ASSERT_TRUE(book.Store(id, 0, nullptr, change));
   }
   const std::vector<std::array<int, 2>> choices = {

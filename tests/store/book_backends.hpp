@@ -36,6 +36,19 @@ inline SiteFields Named(std::string name) {
   return fields;
 }
 
+// A change that sets the history to `lines` (all of it, or its tail or head
+// from `from`); `lines` must outlive it.
+inline HistoryChange LinesChange(const std::vector<std::string>& lines,
+                                 HistoryChange::Kind kind = HistoryChange::kAll,
+                                 LinePosition from = 0) {
+  HistoryChange change;
+  change.kind = kind;
+  change.from = from;
+  change.count = lines.size();
+  change.line_at = [&lines](std::size_t i) { return std::string_view(lines[i]); };
+  return change;
+}
+
 // A book of one back end for one test: made empty, removed afterwards.
 class BookPlace {
  public:

@@ -81,10 +81,7 @@ TEST_F(ServerBook, TechniciansAddAndSynchroniseButNeverChangeOrDeleteARead) {
   NewRead read;
   read.journal = "1\r\nline\r\n";
   const std::vector<std::string> lines{"a", "b"};
-  HistoryChange change;
-  change.kind = HistoryChange::kAll;
-  change.count = lines.size();
-  change.line_at = [&](std::size_t i) { return std::string_view(lines[i]); };
+  const HistoryChange change = test::LinesChange(lines);
   ASSERT_TRUE(as_technician->Store(site, 0, &read, change));
   ASSERT_TRUE(as_technician->Store(site, 1, &read, change));  // a history replaced
 
@@ -147,10 +144,7 @@ TEST_F(ServerBook, AWriteRefusedPartWayStoresNeitherTheReadNorTheChange) {
   NewRead read;
   read.journal = "1\r\nline\r\n";
   const std::vector<std::string> lines{"a", "b"};
-  HistoryChange change;
-  change.kind = HistoryChange::kAll;
-  change.count = lines.size();
-  change.line_at = [&](std::size_t i) { return std::string_view(lines[i]); };
+  const HistoryChange change = test::LinesChange(lines);
   try {
     book->Store(site, 0, &read, change);
     ADD_FAILURE() << "stored";

@@ -28,16 +28,6 @@ class BookContract : public ::testing::TestWithParam<BookBackend> {
   SiteBook& book() { return *book_; }
   test::BookPlace& place() { return *place_; }
 
-  // A change that sets the history to `lines`.
-  static HistoryChange Change(HistoryChange::Kind kind, LinePosition from,
-                              const std::vector<std::string>& lines) {
-    HistoryChange change;
-    change.kind = kind;
-    change.from = from;
-    change.count = lines.size();
-    change.line_at = [&lines](std::size_t i) { return std::string_view(lines[i]); };
-    return change;
-  }
   std::vector<std::string> History(SiteId site) {
     std::vector<std::string> lines;
     LinePosition expected = book().Span(site).first;
@@ -50,7 +40,7 @@ class BookContract : public ::testing::TestWithParam<BookBackend> {
   std::int64_t Revision(SiteId site) { return book().ReadHistory(site)->Revision(); }
   void Set(SiteId site, HistoryChange::Kind kind, LinePosition from,
            const std::vector<std::string>& lines) {
-    ASSERT_TRUE(book().Store(site, Revision(site), nullptr, Change(kind, from, lines)));
+    ASSERT_TRUE(book().Store(site, Revision(site), nullptr, test::LinesChange(lines, kind, from)));
   }
 
  private:
@@ -269,7 +259,7 @@ TEST_P(BookContract, AReaderSeesOneStateAndFindsTheFirstEqualLine) {
   const std::unique_ptr<SiteBook> second = place().Open();
   std::vector<std::string> lines{"new"};
   ASSERT_TRUE(second->Store(site, reader->Revision(), nullptr,
-                            Change(HistoryChange::kTail, 4, lines)));
+                            test::LinesChange(lines, HistoryChange::kTail, 4)));
   EXPECT_EQ(reader->Span().count, 4);
   EXPECT_EQ(reader->LineAt(4), "");
 }
@@ -282,7 +272,7 @@ TEST_P(BookContract, AStaleRevisionStoresNothing) {
   NewRead read;
   read.journal = "1\r\nc\r\n";
   std::vector<std::string> lines{"c"};
-  EXPECT_FALSE(book().Store(site, seen, &read, Change(HistoryChange::kTail, 2, lines)));
+  EXPECT_FALSE(book().Store(site, seen, &read, test::LinesChange(lines, HistoryChange::kTail, 2)));
   EXPECT_TRUE(book().Reads(site).empty());
   EXPECT_EQ(History(site), (std::vector<std::string>{"a", "b"}));
 }

@@ -81,10 +81,7 @@ TEST(SqliteBook, ABookOfTheFirstSchemaIsMigratedWithItsHistoryKept) {
   {
     auto book = OpenSqliteBook(file);
     site = book->AddSite(test::Named("S"));
-    HistoryChange change;
-    change.kind = HistoryChange::kAll;
-    change.count = lines.size();
-    change.line_at = [&](std::size_t i) { return std::string_view(lines[i]); };
+    const HistoryChange change = test::LinesChange(lines);
     ASSERT_TRUE(book->Store(site, 0, nullptr, change));
   }
   // The first schema: the same, without the index of types and days.
