@@ -24,6 +24,14 @@ QString MessageCaption() {
   return QStringLiteral("Journex-KUZ");
 }
 
+// A question with Yes and No; `preferred` is what Enter answers.
+bool AskInBox(QWidget* parent, const std::string& question, QMessageBox::StandardButton preferred) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Attention"), FromCp1251(question),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(preferred);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace
 
 void QtDialogs::Message(const std::string& text) {
@@ -45,10 +53,13 @@ void QtDialogs::Error(const std::string& text) {
 bool QtDialogs::Ask(const std::string& question) {
   if (answers_ != nullptr)
     return answers_->Ask(question);
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Attention"), FromCp1251(question),
-                  QMessageBox::Yes | QMessageBox::No, parent_);
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return AskInBox(parent_, question, QMessageBox::Yes);
+}
+
+bool QtDialogs::AskBeforeLoss(const std::string& question) {
+  if (answers_ != nullptr)
+    return answers_->AskBeforeLoss(question);
+  return AskInBox(parent_, question, QMessageBox::No);
 }
 
 std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogRequest& request) {

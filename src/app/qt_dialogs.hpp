@@ -29,6 +29,7 @@ class QtDialogs final : public Dialogs {
   void Message(const std::string& text) override;
   void Error(const std::string& text) override;
   bool Ask(const std::string& question) override;
+  bool AskBeforeLoss(const std::string& question) override;
   std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) override;
   // A small dialog: the question, a radio button per choice, OK and Cancel.
   std::optional<int> Choose(const ChoiceRequest& request) override;

@@ -55,6 +55,10 @@ class Dialogs {
   virtual void Error(const std::string& text) = 0;
   // A question with Yes and No, caption "Attention"; true for Yes.
   virtual bool Ask(const std::string& question) = 0;
+  // The same for a question whose Yes loses what cannot be had back (a
+  // site removed with its whole history): No is the answer a key press
+  // alone gives (the window's default button).
+  virtual bool AskBeforeLoss(const std::string& question) { return Ask(question); }
   // The chosen path, or nothing when the dialog was cancelled.
   virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogRequest& request) = 0;
   // The position of the choice made, or nothing when cancelled. A face

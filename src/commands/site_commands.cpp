@@ -491,7 +491,8 @@ Outcome SiteCommands::Remove(std::string_view site_name) {
   return Guarded([&] {
     const Site site = *FindOrSay(site_name);
     const SiteSummary summary = book_.Summary(site.id);
-    if (!dialogs_.Ask(RemoveSiteQuestion(site_name, summary.reads, summary.history.count)))
+    if (!dialogs_.AskBeforeLoss(
+            RemoveSiteQuestion(site_name, summary.reads, summary.history.count)))
       return Outcome::kCancelled;
     book_.RemoveSite(site.id);
     dialogs_.Status(SiteRemovedStatus(site_name));

@@ -51,6 +51,22 @@ TEST_F(RussianQtTexts, AQuestionBoxAnswersYesAndNoInRussian) {
   EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
 }
 
+TEST_F(RussianQtTexts, EnterAnswersYesExceptWhereYesLosesWhatCannotBeHadBack) {
+  QtDialogs boxes(&window(), {[](const std::string&) {}, [](int) {}, [] {}});
+  const auto enter = [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); };
+  WhenModalShown(enter);
+  EXPECT_TRUE(boxes.Ask(Ru("Продолжить?")));
+  // Removing a site and its history: a key pressed by mistake keeps it.
+  WhenModalShown(enter);
+  EXPECT_FALSE(boxes.AskBeforeLoss(Ru("Удалить объект?")));
+  WhenModalShown([](QWidget* box) {
+    auto* question = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(question, nullptr);
+    question->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(boxes.AskBeforeLoss(Ru("Удалить объект?")));
+}
+
 TEST_F(RussianQtTexts, TheFileDialogSpeaksRussian) {
   ASSERT_FALSE(loaded.isEmpty()) << "Qt's Russian translation (qtbase_ru.qm) is not installed";
   QtDialogs boxes(&window(), {[](const std::string&) {}, [](int) {}, [] {}});
