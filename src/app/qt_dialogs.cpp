@@ -34,11 +34,16 @@ bool AskInBox(QWidget* parent, const std::string& question, QMessageBox::Standar
 
 }  // namespace
 
+QWidget* QtDialogs::Owner() const {
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr ? active : parent_;
+}
+
 void QtDialogs::Message(const std::string& text) {
   if (answers_ != nullptr)
     return answers_->Message(text);
   QMessageBox box(QMessageBox::NoIcon, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
-                  parent_);
+                  Owner());
   box.exec();
 }
 
@@ -46,26 +51,26 @@ void QtDialogs::Error(const std::string& text) {
   if (answers_ != nullptr)
     return answers_->Error(text);
   QMessageBox box(QMessageBox::Critical, MessageCaption(), FromCp1251(text), QMessageBox::Ok,
-                  parent_);
+                  Owner());
   box.exec();
 }
 
 bool QtDialogs::Ask(const std::string& question) {
   if (answers_ != nullptr)
     return answers_->Ask(question);
-  return AskInBox(parent_, question, QMessageBox::Yes);
+  return AskInBox(Owner(), question, QMessageBox::Yes);
 }
 
 bool QtDialogs::AskBeforeLoss(const std::string& question) {
   if (answers_ != nullptr)
     return answers_->AskBeforeLoss(question);
-  return AskInBox(parent_, question, QMessageBox::No);
+  return AskInBox(Owner(), question, QMessageBox::No);
 }
 
 std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogRequest& request) {
   if (answers_ != nullptr)
     return answers_->ChooseFile(request);
-  QFileDialog dialog(parent_, FromCp1251(request.title));
+  QFileDialog dialog(Owner(), FromCp1251(request.title));
   dialog.setAcceptMode(request.mode == FileDialogRequest::kSave ? QFileDialog::AcceptSave
                                                                 : QFileDialog::AcceptOpen);
   // A name that does not exist is handed to the command, which says so.
@@ -98,7 +103,7 @@ std::optional<std::filesystem::path> QtDialogs::ChooseFile(const FileDialogReque
 std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
   if (answers_ != nullptr)
     return answers_->Choose(request);
-  QDialog dialog(parent_);
+  QDialog dialog(Owner());
   dialog.setObjectName(QStringLiteral("ChoiceDialog"));
   dialog.setWindowTitle(FromCp1251(request.title));
   auto* layout = new QVBoxLayout(&dialog);
@@ -129,7 +134,7 @@ std::optional<int> QtDialogs::Choose(const ChoiceRequest& request) {
 std::vector<std::filesystem::path> QtDialogs::ChooseFiles(const FileDialogRequest& request) {
   if (answers_ != nullptr)
     return answers_->ChooseFiles(request);
-  QFileDialog dialog(parent_, FromCp1251(request.title));
+  QFileDialog dialog(Owner(), FromCp1251(request.title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(
@@ -145,7 +150,7 @@ std::vector<std::filesystem::path> QtDialogs::ChooseFiles(const FileDialogReques
 std::optional<std::string> QtDialogs::AskPassword(const std::string& prompt) {
   if (answers_ != nullptr)
     return answers_->AskPassword(prompt);
-  QDialog dialog(parent_);
+  QDialog dialog(Owner());
   dialog.setObjectName(QStringLiteral("PasswordDialog"));
   dialog.setWindowTitle(QString::fromUtf8("Пароль"));
   auto* layout = new QVBoxLayout(&dialog);

@@ -43,6 +43,11 @@ class QtDialogs final : public Dialogs {
   void ShowSettings() override { window_.settings(); }
 
  private:
+  // The window the user is in (the sites window, a history, a dialog), so
+  // that the keyboard goes back there when a box closes; the main window
+  // when none of the program's windows is active.
+  QWidget* Owner() const;
+
   QWidget* parent_;
   WindowParts window_;
   Dialogs* answers_;

@@ -67,6 +67,20 @@ TEST_F(RussianQtTexts, EnterAnswersYesExceptWhereYesLosesWhatCannotBeHadBack) {
   EXPECT_TRUE(boxes.AskBeforeLoss(Ru("Удалить объект?")));
 }
 
+// A box asked from another window of the program (the sites window, say)
+// belongs to it, so that the keyboard goes back there when it closes.
+TEST_F(RussianQtTexts, ABoxBelongsToTheWindowTheUserIsIn) {
+  QtDialogs boxes(&window(), {[](const std::string&) {}, [](int) {}, [] {}});
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QWidget* owner = nullptr;
+  WhenModalShown([&owner](QWidget* box) { owner = box->parentWidget(); });
+  boxes.Ask(Ru("Продолжить?"));
+  EXPECT_EQ(owner, &other);
+}
+
 TEST_F(RussianQtTexts, TheFileDialogSpeaksRussian) {
   ASSERT_FALSE(loaded.isEmpty()) << "Qt's Russian translation (qtbase_ru.qm) is not installed";
   QtDialogs boxes(&window(), {[](const std::string&) {}, [](int) {}, [] {}});
